@@ -1,0 +1,46 @@
+# Radexo: `make run` starts the program, `make test` runs every test.
+# Both install what is missing first (scripts/install-deps).
+
+BUILD      ?= build
+SAN_BUILD  ?= build-sanitize
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_ARGS ?=
+
+.PHONY: all deps configure build run test test-sanitize bench screenshots fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/radexo ]; then exec $(BUILD)/radexo; \
+	else echo "radexo: the program window is not built yet"; exit 1; fi
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRADEXO_SANITIZE=ON $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+		ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@set -e; for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
+
+screenshots: build
+	@if [ -x $(BUILD)/radexo-screenshots ]; then \
+		mkdir -p $(BUILD)/screenshots && \
+		QT_QPA_PLATFORM=offscreen $(BUILD)/radexo-screenshots $(BUILD)/screenshots; \
+	else echo "radexo: no windows to render yet"; exit 1; fi
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD)

@@ -1,0 +1,45 @@
+# The windows (radexo_ui), the program (radexo), the UI tests and the startup benchmark.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+set(CMAKE_AUTOMOC ON)
+
+add_library(radexo_ui STATIC ${RADEXO_UI_SOURCES})
+target_link_libraries(radexo_ui PUBLIC radexo_core Qt6::Widgets)
+set_target_properties(radexo_ui PROPERTIES AUTOMOC ON)
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/main.cpp)
+    add_executable(radexo ${CMAKE_SOURCE_DIR}/app/main.cpp)
+    target_link_libraries(radexo PRIVATE radexo_ui)
+    set_target_properties(radexo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()
+
+# One test program per file of tests/ui, each on the offscreen platform.
+file(GLOB RADEXO_UI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ui/*_test.cpp)
+file(GLOB RADEXO_UI_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ui/support/*.cpp
+     ${CMAKE_SOURCE_DIR}/tests/ui/support/*.h)
+if(RADEXO_UI_TEST_SUPPORT)
+    add_library(radexo_ui_test_support STATIC ${RADEXO_UI_TEST_SUPPORT})
+    target_link_libraries(radexo_ui_test_support PUBLIC radexo_ui Qt6::Test GTest::gtest GTest::gmock)
+    target_include_directories(radexo_ui_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/ui)
+    set_target_properties(radexo_ui_test_support PROPERTIES AUTOMOC ON)
+endif()
+foreach(src ${RADEXO_UI_TESTS})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE radexo_ui Qt6::Test GTest::gtest GTest::gmock)
+    if(TARGET radexo_ui_test_support)
+        target_link_libraries(${name} PRIVATE radexo_ui_test_support)
+    endif()
+    target_compile_definitions(${name} PRIVATE RADEXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endforeach()
+
+if(RADEXO_BENCH AND NOT RADEXO_SANITIZE AND EXISTS ${CMAKE_SOURCE_DIR}/bench/startup_bench.cpp)
+    add_executable(startup_bench ${CMAKE_SOURCE_DIR}/bench/startup_bench.cpp)
+    target_link_libraries(startup_bench PRIVATE radexo_ui benchmark::benchmark)
+endif()
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
+    add_executable(radexo-screenshots ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
+    target_link_libraries(radexo-screenshots PRIVATE radexo_ui)
+endif()
