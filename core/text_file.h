@@ -1,0 +1,44 @@
+// Text files on disk: conversion between the program's UTF-8 and the files'
+// GBK (code page 936), line splitting, and whole-file reads and safe writes.
+// Result files and record files are both built on this module.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace radexo {
+
+// A file could not be opened or written. The message is the whole text the
+// error box shows, without the final period, e.g.
+//   Cannot open file "/tmp/x.txt". No such file or directory
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// UTF-8 -> code page 936. Characters the code page lacks are written in their
+// GB18030 four-byte form; never fails (invalid UTF-8 becomes '?').
+std::string Utf8ToGbk(std::string_view utf8);
+
+// Code page 936 (with GB18030 four-byte forms) -> UTF-8. Bytes that form no
+// character read as U+FFFD; never fails.
+std::string GbkToUtf8(std::string_view gbk);
+
+// Splits text into lines: CR LF, a lone CR and a lone LF each end a line; a
+// line end at the very end makes no extra empty line; a zero byte ends the text.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// The whole content of a file as bytes.
+// Throws FileError "Cannot open file "<path>". <system reason>".
+std::string ReadWholeFile(const std::string& path);
+
+// Replaces the file's whole content safely: a temporary file beside the target
+// (with the target's permissions), flushed and fsynced, renamed over the
+// target, then the folder fsynced. When anything fails the old file is left as
+// it was, no temporary file is left behind, and FileError
+// "Cannot create file "<path>". <system reason>" is thrown.
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+}  // namespace radexo
