@@ -1,0 +1,344 @@
+#include "core/text_file.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace radexo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+TEST(GbkConversion, KnownCharactersBothWays) {
+    struct Case {
+        std::string utf8;
+        std::string gbk;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"x^2=2.\n", "x^2=2.\n"},
+        {"因为", "\xD2\xF2\xCE\xAA"},
+        {"→又因为1.4^2=1.96<2，",
+         "\xA1\xFA\xD3\xD6\xD2\xF2\xCE\xAA"
+         "1.4^2=1.96<2\xA3\xAC"},
+        {"€", "\x80"},
+        {"求根结果保存成功！",
+         "\xC7\xF3\xB8\xF9\xBD\xE1\xB9\xFB\xB1\xA3\xB4\xE6\xB3\xC9\xB9\xA6\xA3\xA1"},
+        // Characters the code page lacks take their four-byte form.
+        {"😀", "\x94\x39\xFC\x36"},
+        {"a한b",
+         "a\x83\x36\x84\x33"
+         "b"},
+        {"\xC2\x80", "\x81\x30\x81\x30"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
+        EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << c.utf8;
+    }
+}
+
+TEST(GbkConversion, EveryTwoByteCodeAndTheEuroRoundTrip) {
+    std::string bad;
+    int mapped = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string utf8 = GbkToUtf8(code);
+            if (utf8 == kReplacement)
+                continue;
+            ++mapped;
+            // GB18030's second code of the euro sign reads as the euro, which
+            // is written as 0x80.
+            const std::string expected = code == "\xA2\xE3" ? "\x80" : code;
+            if (Utf8ToGbk(utf8) != expected) {
+                std::ostringstream s;
+                s << std::hex << lead << trail << ' ';
+                bad += s.str();
+            }
+        }
+    }
+    EXPECT_EQ(bad, "") << "codes that do not come back";
+    // The code page holds some twenty-one thousand characters; far fewer
+    // means the converter is not the one intended.
+    EXPECT_GT(mapped, 21000);
+    EXPECT_EQ(Utf8ToGbk(GbkToUtf8("\x80")), "\x80");
+}
+
+TEST(GbkConversion, EveryCharacterSurvivesARoundTrip) {
+    // Each Unicode scalar value, written and read back, is itself again.
+    std::string lost;
+    for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        // glibc's GB18030 tables give a few private-use characters no form
+        // that reads back; they are written as '?'.
+        if (cp >= 0xE000 && cp <= 0xF8FF)
+            continue;
+        if (cp > 0xFFFF && cp % 0x101 != 0)
+            continue;  // a sample of the other planes
+        std::string u;
+        if (cp < 0x800) {
+            u = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        } else if (cp < 0x10000) {
+            u = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (cp & 0x3F))};
+        } else {
+            u = {static_cast<char>(0xF0 | (cp >> 18)),
+                 static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+                 static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (cp & 0x3F))};
+        }
+        if (GbkToUtf8(Utf8ToGbk(u)) != u) {
+            std::ostringstream s;
+            s << "U+" << std::hex << static_cast<unsigned long>(cp) << ' ';
+            lost += s.str();
+        }
+    }
+    EXPECT_EQ(lost, "");
+}
+
+TEST(GbkConversion, InvalidUtf8BecomesQuestionMarks) {
+    struct Case {
+        std::string utf8;
+        std::string gbk;
+    };
+    const Case cases[] = {
+        {"\x80", "?"},                 // stray continuation byte
+        {"a\xC3", "a?"},               // cut short at the end
+        {"\xC0\xAF", "??"},            // overlong slash
+        {"\xED\xA0\x80", "???"},       // surrogate
+        {"\xF4\x90\x80\x80", "????"},  // beyond U+10FFFF
+        {"\xFF因", "?\xD2\xF2"},       // the character after a bad byte survives
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk);
+}
+
+TEST(GbkConversion, BytesThatFormNoCharacterReadAsReplacement) {
+    struct Case {
+        std::string gbk;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"\xFF", kReplacement},
+        {"a\x81", "a" + kReplacement},                        // lead byte at the end
+        {"\x81 b", kReplacement + " b"},                      // lead byte before a space
+        {"\x81\x0D\x0A", kReplacement + "\r\n"},              // a line end is never swallowed
+        {"\x81\x30\x81", kReplacement + "0" + kReplacement},  // four-byte form cut short
+        {"\xFE\x39\xFE\x39", kReplacement + "9" + kReplacement + "9"},  // beyond the last form
+        {"\xD2\xF2\xFF\xCE\xAA", "因" + kReplacement + "为"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8);
+}
+
+TEST(SplitTextLines, LineEnds) {
+    struct Case {
+        std::string text;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},  // LF then a lone CR: two line ends
+        {"\r\n", {""}},
+        {"\r\n\r\n", {"", ""}},
+        {"\n\n\n", {"", "", ""}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {std::string("ab\0cd\r\nef", 9), {"ab"}},
+        {std::string("\0ab", 3), {}},
+        {std::string("ab\r\n\0\r\n", 7), {"ab"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitTextLines(c.text), c.lines) << c.text;
+}
+
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/radexo-text-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + dir_ + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    static std::string Content(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void Put(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        DIR* d = opendir(dir_.c_str());
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(d);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static mode_t ModeOf(const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0);
+        return st.st_mode & 07777;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(TextFileTest, ReadsBytesUnchanged) {
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes += static_cast<char>(i * 7 % 256);
+    Put(Path("f"), bytes);
+    EXPECT_EQ(ReadWholeFile(Path("f")), bytes);
+    Put(Path("empty"), "");
+    EXPECT_EQ(ReadWholeFile(Path("empty")), "");
+}
+
+TEST_F(TextFileTest, ReadFailuresCarryTheSystemReason) {
+    const std::string missing = Path("missing.rtresult");
+    try {
+        ReadWholeFile(missing);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + missing + "\". No such file or directory");
+    }
+    try {
+        ReadWholeFile(dir_);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + dir_ + "\". Is a directory");
+    }
+}
+
+TEST_F(TextFileTest, WriteCreatesAndReplacesLeavingNothingElse) {
+    const std::string target = Path("a.rtresult");
+    WriteWholeFile(target, "first\r\n");
+    EXPECT_EQ(Content(target), "first\r\n");
+    WriteWholeFile(target, "");
+    EXPECT_EQ(Content(target), "");
+    WriteWholeFile(target, "third");
+    EXPECT_EQ(Content(target), "third");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"a.rtresult"});
+}
+
+TEST_F(TextFileTest, WriteKeepsTheTargetsPermissionsAndUsesTheUmaskForNewFiles) {
+    const std::string target = Path("kept");
+    Put(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    WriteWholeFile(target, "new");
+    EXPECT_EQ(ModeOf(target), 0640u);
+
+    mode_t mask = umask(022);
+    WriteWholeFile(Path("fresh"), "x");
+    umask(mask);
+    EXPECT_EQ(ModeOf(Path("fresh")), 0644u);
+}
+
+TEST_F(TextFileTest, WriteThroughALinkReplacesTheLinkedFile) {
+    Put(Path("real"), "old");
+    ASSERT_EQ(symlink("real", Path("link").c_str()), 0);
+    WriteWholeFile(Path("link"), "new");
+    EXPECT_EQ(Content(Path("real")), "new");
+    struct stat st {};
+    ASSERT_EQ(lstat(Path("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(TextFileTest, WriteIntoAMissingFolderFailsAndLeavesNothing) {
+    const std::string target = Path("no/such/folder/x.rtresult");
+    try {
+        WriteWholeFile(target, "data");
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + target + "\". No such file or directory");
+    }
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(TextFileTest, WriteOverAFolderFails) {
+    ASSERT_EQ(mkdir(Path("sub").c_str(), 0755), 0);
+    try {
+        WriteWholeFile(Path("sub"), "data");
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + Path("sub") + "\". Is a directory");
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{"sub"});
+}
+
+TEST_F(TextFileTest, WriteThatFailsMidwayLeavesTheOldFileWhole) {
+    const std::string target = Path("old.rtresult");
+    const std::string old = "old content\r\n";
+    Put(target, old);
+    // A file size limit makes the write stop partway with "File too large".
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        WriteWholeFile(target, std::string(100000, 'x'));
+    } catch (const FileError& e) {
+        message = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "Cannot create file \"" + target + "\". File too large");
+    EXPECT_EQ(Content(target), old);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"old.rtresult"});
+}
+
+TEST_F(TextFileTest, WriteIntoAFolderWithoutWriteAccessFails) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write anywhere";
+    ASSERT_EQ(mkdir(Path("locked").c_str(), 0755), 0);
+    Put(Path("locked/f"), "old");
+    ASSERT_EQ(chmod(Path("locked").c_str(), 0555), 0);
+    try {
+        WriteWholeFile(Path("locked/f"), "new");
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + Path("locked/f") + "\". Permission denied");
+    }
+    EXPECT_EQ(Content(Path("locked/f")), "old");
+    chmod(Path("locked").c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace radexo
