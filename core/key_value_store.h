@@ -1,0 +1,87 @@
+// KeyValueStore: the sectioned key-value text files behind record files.
+//
+// A file is GBK text: "[name]" lines open sections, "key=value" lines are
+// entries, the first "=" separating key from value. The store keeps the file's
+// lines as raw bytes, so a save changes only the entries written and leaves
+// every other line byte for byte as it was (line ends become CR LF).
+//
+// Reading: section and key names ignore ASCII letter case; a value is trimmed
+// of blanks, loses one matching pair of enclosing double or single quotation
+// marks, and is cut to its first 2047 bytes (at a character boundary); the
+// first occurrence of a key in a section counts, and so does the first of two
+// sections of the same name; a missing key, section or file reads as missing,
+// and integers go through TextToWhole, a value it rejects reading as missing.
+//
+// Writing: an existing entry gets its new value where it stands, a new key goes
+// to the end of its section (before the blank lines that close it), a new
+// section to the end of the file; values go out unchanged. Writes collect in
+// memory and Save writes the whole file once through the safe whole-file write,
+// so a failed save leaves the old file whole.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/number_text.h"
+
+namespace radexo {
+
+class KeyValueStore {
+public:
+    static constexpr size_t kMaxValueBytes = 2047;
+    // Files larger than this are not read: no record file of a table the
+    // program can hold comes near it.
+    static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{256} << 20;
+
+    KeyValueStore() = default;
+
+    // The store of a file's raw bytes.
+    static KeyValueStore Parse(std::string_view bytes);
+    // The store of a file. A missing or unreadable file gives an empty store;
+    // a file larger than kMaxFileBytes is refused with FileError.
+    static KeyValueStore Load(const std::string& path);
+
+    // Values in UTF-8, read as described above.
+    std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view fallback) const;
+    Whole ReadInteger(std::string_view section, std::string_view key, Whole fallback) const;
+    // The value trimmed of blanks only: not unquoted, not cut.
+    std::optional<std::string> ReadTrimmed(std::string_view section, std::string_view key) const;
+
+    bool HasSection(std::string_view section) const;
+
+    // The value goes out unchanged (converted to GBK); it may not hold a line
+    // break, and names may not hold line breaks, "=" (keys) or "]" (sections):
+    // std::invalid_argument.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, Whole value);
+
+    // The file's bytes: GBK, every line ended by CR LF.
+    std::string ToBytes() const;
+    // Replaces the file by ToBytes() through the safe whole-file write.
+    void Save(const std::string& path) const;
+
+private:
+    struct Section {
+        std::string header;              // raw "[name]" line; empty before the first section
+        std::vector<std::string> lines;  // raw lines after the header
+        size_t contentEnd = 0;           // lines from here on are blank
+    };
+
+    const std::string* findLine(std::string_view section, std::string_view key) const;
+    Section* findSection(std::string_view section);
+    const Section* findSection(std::string_view section) const;
+
+    std::vector<Section> sections_;
+    std::unordered_map<std::string, size_t> index_;  // lower-case name -> first section
+};
+
+// Cuts GBK text to at most `limit` bytes without splitting a character.
+std::string_view CutGbk(std::string_view gbk, size_t limit);
+
+}  // namespace radexo

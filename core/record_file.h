@@ -1,0 +1,37 @@
+// Record files: one RecordTable saved as a key-value file (key_value_store.h).
+//
+// Section "main" holds, in this order, Title, Intro (the introduction line
+// without its first "简介："), RowCount (data rows + 1), Height, Width,
+// DefaultRowHeight and colwidth0..colwidth3. Sections "1".."N+1" follow, each
+// with the entries "1", "2", "3" holding the row's data cells; the last one
+// stands for the row after the table and is always empty.
+//
+// A value holding a line break (a multi-line introduction) is written on one
+// line as "\"…\"" with backslash, carriage return and line feed written as
+// \\, \r and \n, and read back to the same text. Every other value is written
+// exactly as it stands.
+//
+// Nothing in the table changes until the whole file has been read and checked:
+// a row count or size the table cannot hold is refused with TableLimitError
+// (record_table.h), a file too large to read with FileError (text_file.h).
+// A failed save throws FileError "Unable to write to <file>" and leaves the old
+// file whole.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/record_table.h"
+
+namespace radexo {
+
+void SaveRecordFile(const RecordTable& table, const std::string& fileName);
+void OpenRecordFile(RecordTable& table, const std::string& fileName);
+void AppendRecordFile(RecordTable& table, const std::string& fileName, bool applyFormat,
+                      bool applyTitleAndIntro);
+
+// The one-line form of a value, and its reading (exposed for tests).
+std::string EncodeRecordValue(std::string_view text);
+std::string DecodeRecordValue(std::string_view trimmed);
+
+}  // namespace radexo

@@ -1,0 +1,317 @@
+#include "core/record_table.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace radexo {
+
+namespace {
+
+constexpr std::string_view kIntroPrefix = "简介：";
+constexpr std::int64_t kGridPixelLimit = std::numeric_limits<Whole>::max();
+
+size_t Index(Whole row) {
+    return static_cast<size_t>(row - 1);
+}
+
+}  // namespace
+
+RecordTable::RecordTable(RecorderKind kind)
+    : kind_(kind),
+      title_(RecorderName(kind)),
+      introLine_(InitialIntroLine(kind)),
+      rows_(kInitialRows) {}
+
+std::string_view RecordTable::RecorderName(RecorderKind kind) {
+    return kind == RecorderKind::Power ? "乘方记录器" : "开方记录器";
+}
+
+std::string_view RecordTable::InitialIntroLine(RecorderKind kind) {
+    return kind == RecorderKind::Power ? "Made By Vornak   " : "简介：开方记录器 ";
+}
+
+std::string_view RecordTable::HeaderText(RecorderKind kind, int column) {
+    static constexpr std::array<std::string_view, 4> power{"", "底数", "指数", "幂"};
+    static constexpr std::array<std::string_view, 4> root{"", "被开方数", "根指数", "开方根"};
+    if (column < 0 || column > 3)
+        return {};
+    return kind == RecorderKind::Power ? power[static_cast<size_t>(column)]
+                                       : root[static_cast<size_t>(column)];
+}
+
+std::string RecordTable::introduction() const {
+    std::string text = introLine_;
+    size_t at = text.find(kIntroPrefix);
+    if (at != std::string::npos)
+        text.erase(at, kIntroPrefix.size());
+    return text;
+}
+
+void RecordTable::setCurrentRow(Whole row) {
+    currentRow_ = std::clamp(row, 1, rowCount());
+}
+
+// ---- format -----------------------------------------------------------------
+
+void RecordTable::CheckPixels(Whole pixels) {
+    if (pixels > kMaxPixels || pixels < -kMaxPixels) {
+        throw TableLimitError("The size " + WholeToText(pixels) +
+                              " is out of range: sizes and widths must lie between " +
+                              WholeToText(-kMaxPixels) + " and " + WholeToText(kMaxPixels) +
+                              " pixels");
+    }
+}
+
+void RecordTable::setRowHeight(Whole pixels) {
+    CheckPixels(pixels);
+    CheckDataRowCount(rowCount(), pixels);
+    rowHeight_ = pixels;
+}
+
+void RecordTable::setTableHeight(Whole pixels) {
+    CheckPixels(pixels);
+    tableHeight_ = pixels;
+}
+
+void RecordTable::setTableWidth(Whole pixels) {
+    CheckPixels(pixels);
+    tableWidth_ = pixels;
+}
+
+void RecordTable::setColWidth(int column, Whole pixels) {
+    CheckPixels(pixels);
+    colWidths_.at(static_cast<size_t>(column)) = pixels;
+}
+
+void RecordTable::setColWidths(const std::array<Whole, 4>& widths) {
+    for (Whole w : widths)
+        CheckPixels(w);
+    colWidths_ = widths;
+}
+
+TableFormat RecordTable::format() const {
+    return TableFormat{rowHeight_, tableHeight_, tableWidth_, colWidths_};
+}
+
+void RecordTable::SetFormatAndRowCount(const TableFormat& format, Whole n) {
+    n = std::max(n, 1);
+    CheckPixels(format.rowHeight);
+    CheckPixels(format.tableHeight);
+    CheckPixels(format.tableWidth);
+    for (Whole w : format.colWidths)
+        CheckPixels(w);
+    CheckDataRowCount(n, format.rowHeight);
+    rowHeight_ = format.rowHeight;
+    tableHeight_ = format.tableHeight;
+    tableWidth_ = format.tableWidth;
+    colWidths_ = format.colWidths;
+    resizeRows(static_cast<size_t>(n));
+    currentRow_ = std::min(currentRow_, n);
+}
+
+Whole RecordTable::MaxDataRowsFor(Whole rowHeight) {
+    if (rowHeight <= 0)
+        return kMaxDataRows;
+    // (rows + header) * height must stay below 2^31.
+    std::int64_t rows = kGridPixelLimit / rowHeight - 1;
+    return static_cast<Whole>(std::clamp<std::int64_t>(rows, 1, kMaxDataRows));
+}
+
+void RecordTable::CheckDataRowCount(std::int64_t n, Whole rowHeight) {
+    Whole limit = MaxDataRowsFor(rowHeight);
+    if (n > limit) {
+        std::string count = n > kGridPixelLimit ? std::to_string(n) : WholeToText(Whole(n));
+        throw TableLimitError("A table of " + count + " rows is too large: at a row height of " +
+                              WholeToText(rowHeight) + " pixels a table holds at most " +
+                              WholeToText(limit) + " rows");
+    }
+}
+
+void RecordTable::HideNumberColumn() {
+    if (colWidths_[0] == 0)
+        return;
+    std::int64_t sum = std::int64_t{colWidths_[3]} + colWidths_[0];
+    colWidths_[3] = static_cast<Whole>(std::clamp<std::int64_t>(sum, -kMaxPixels, kMaxPixels));
+    colWidths_[0] = 0;
+}
+
+void RecordTable::ShowNumberColumn() {
+    if (colWidths_[0] != 0)
+        return;
+    colWidths_[3] = std::max(colWidths_[3] - kNumberColumnWidth, -kMaxPixels);
+    colWidths_[0] = kNumberColumnWidth;
+}
+
+// ---- cells ------------------------------------------------------------------
+
+std::string RecordTable::cellText(int column, Whole row) const {
+    if (row == 0)
+        return std::string(headerText(column));
+    if (row < 0 || row > rowCount() || column < 0 || column > 3)
+        return {};
+    if (column == 0)
+        return WholeToText(row);
+    return cell(column, row);
+}
+
+void RecordTable::setCell(int column, Whole row, std::string text) {
+    rows_.at(Index(row)).at(static_cast<size_t>(column - 1)) = std::move(text);
+}
+
+void RecordTable::setRow(Whole row, Row cells) {
+    rows_.at(Index(row)) = std::move(cells);
+}
+
+// ---- the derived-column rule -------------------------------------------------
+
+bool RecordTable::IsIncompleteText(std::string_view text) {
+    if (text.empty() || text == "-")
+        return true;
+    size_t minus = text.find('-');
+    return minus != std::string_view::npos && minus != 0;
+}
+
+bool RecordTable::FilterKey(char32_t typed) {
+    return (typed >= U'0' && typed <= U'9') || typed == U'-' || typed == U'.' || typed == 8;
+}
+
+void RecordTable::ApplyEdit(int column, Whole row, std::string_view text) {
+    Row& cells = rows_.at(Index(row));
+    cells.at(static_cast<size_t>(column - 1)) = std::string(text);
+    if (kind_ == RecorderKind::Power) {
+        applyPowerRule(row, text);
+    } else {
+        applyRootRule(row, text);
+    }
+}
+
+void RecordTable::applyPowerRule(Whole row, std::string_view edited) {
+    Row& cells = rows_[Index(row)];
+    const std::string& base = cells[0];
+    const std::string& exponent = cells[1];
+    bool missing = base.empty() || exponent.empty();
+    if (IsIncompleteText(edited)) {
+        if (missing)
+            cells[2].clear();
+        return;
+    }
+    if (missing)
+        return;
+    if (base == "0" && exponent == "0")
+        return;
+    Real b = TextToReal(base);
+    Real e = TextToReal(exponent);
+    cells[2] = RealToText(RaisePower(b, e));
+}
+
+void RecordTable::applyRootRule(Whole row, std::string_view edited) {
+    Row& cells = rows_[Index(row)];
+    if (IsIncompleteText(edited) || TextToReal(edited) == 0) {
+        cells[2].clear();
+        return;
+    }
+    const std::string& radicand = cells[0];
+    const std::string& index = cells[1];
+    if (radicand.empty() || index.empty())
+        return;
+    Real x = TextToReal(radicand);
+    Real n = TextToReal(index);
+    if (x >= 0) {
+        cells[2] = RealToText(RaisePower(x, Divide(1, n)));
+        return;
+    }
+    // A negative radicand has no real root of an even whole index.
+    Real half = Divide(n, 2);
+    if (half == WholePart(half))
+        return;
+    cells[2] = "-" + RealToText(RaisePower(-x, Divide(1, n)));
+}
+
+// ---- rows -------------------------------------------------------------------
+
+void RecordTable::resizeRows(size_t n) {
+    if (n > rows_.capacity()) {
+        rows_.reserve(n);
+    }
+    rows_.resize(n);
+    // Give memory back after a large shrink, so a table that once held a
+    // million rows does not keep their room for good.
+    if (rows_.capacity() > 2 * rows_.size() + 64)
+        rows_.shrink_to_fit();
+}
+
+void RecordTable::ClearData() {
+    for (Row& r : rows_) {
+        for (std::string& c : r)
+            c.clear();
+    }
+}
+
+Whole RecordTable::InsertRow() {
+    if (kind_ == RecorderKind::Power) {
+        InsertBlankRows(rowCount() + 1, 1);
+        return rowCount();
+    }
+    Whole at = currentRow_;
+    InsertBlankRows(at, 1);
+    currentRow_ = at;
+    return at;
+}
+
+RowRange RecordTable::DeleteRow() {
+    if (rowCount() == 1) {
+        for (std::string& c : rows_[0])
+            c.clear();
+        return {};
+    }
+    Whole at = currentRow_;
+    RemoveRows(at, at);
+    return {at, at};
+}
+
+void RecordTable::DeleteAllRows() {
+    rows_.clear();
+    resizeRows(1);
+    currentRow_ = 1;
+}
+
+void RecordTable::SetDataRowCount(Whole n) {
+    n = std::max(n, 1);
+    CheckDataRowCount(n, rowHeight_);
+    resizeRows(static_cast<size_t>(n));
+    currentRow_ = std::min(currentRow_, n);
+}
+
+void RecordTable::InsertBlankRows(Whole position, Whole count) {
+    if (count <= 0)
+        return;
+    CheckDataRowCount(std::int64_t{rowCount()} + count, rowHeight_);
+    position = std::clamp(position, 1, rowCount() + 1);
+    size_t newSize = rows_.size() + static_cast<size_t>(count);
+    if (newSize > rows_.capacity()) {
+        // Grow by a quarter at a time: a table of blank rows then needs at most
+        // a quarter more room than its rows, and repeated single inserts stay
+        // amortised constant.
+        rows_.reserve(std::max(newSize, rows_.size() + rows_.size() / 4 + 16));
+    }
+    rows_.insert(rows_.begin() + (position - 1), static_cast<size_t>(count), Row{});
+}
+
+void RecordTable::RemoveRows(Whole first, Whole last) {
+    first = std::max(first, 1);
+    last = std::min(last, rowCount());
+    if (last < first)
+        return;
+    if (first == 1 && last == rowCount()) {
+        DeleteAllRows();
+        return;
+    }
+    rows_.erase(rows_.begin() + (first - 1), rows_.begin() + last);
+    if (rows_.capacity() > 2 * rows_.size() + 64)
+        rows_.shrink_to_fit();
+    if (currentRow_ > rowCount())
+        currentRow_ = rowCount();
+}
+
+}  // namespace radexo

@@ -1,0 +1,191 @@
+// RecordTable: the content of one recorder window without the window. A title,
+// an introduction line, N numbered data rows of three texts (first operand,
+// second operand, result) under a fixed header row, the current row, and the
+// format the grid is drawn with.
+//
+// Rows live in one contiguous vector of three texts per row. The number cell of
+// row r is r and is never stored, so renumbering is free, and adding or
+// removing rows is one block move (vector insert/erase). ApplyEdit runs the
+// kind's derived-column rule on a single row, so a keystroke costs the same in
+// a table of a million rows as in one of nine.
+//
+// Rows and columns are numbered as the grid shows them: row 0 is the header,
+// data rows are 1..N; column 0 is the number column, columns 1..3 the data
+// cells. The record files (record_file.h), the recorder windows and their
+// dialogs change rows only through this class. Writing a cell directly never
+// runs the derived-column rule; only ApplyEdit does.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/number_text.h"
+
+namespace radexo {
+
+enum class RecorderKind { Power, Root };
+
+// A row count, size or width the program cannot hold. Raised before anything
+// is changed; the message is the whole text of the error box, without the
+// final period.
+class TableLimitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A contiguous range of data rows, first..last inclusive (1-based). Empty when
+// last < first.
+struct RowRange {
+    Whole first = 1;
+    Whole last = 0;
+    bool empty() const { return last < first; }
+};
+
+// The values the grid is drawn with.
+struct TableFormat {
+    Whole rowHeight = 20;
+    Whole tableHeight = 214;
+    Whole tableWidth = 478;
+    std::array<Whole, 4> colWidths{30, 120, 120, 180};
+    bool operator==(const TableFormat&) const = default;
+};
+
+class RecordTable {
+public:
+    using Row = std::array<std::string, 3>;
+
+    // The most data rows a table holds. The grid draws every row at the same
+    // height and must stay below 2^31 pixels in all, header row included, so
+    // tall rows lower the limit further (MaxDataRowsFor).
+    static constexpr Whole kMaxDataRows = 1'000'000;
+    // The largest magnitude of a row height, a table size or a column width:
+    // the largest extent a window toolkit gives one widget.
+    static constexpr Whole kMaxPixels = 16'777'215;
+
+    static constexpr Whole kInitialRows = 9;
+    static constexpr Whole kInitialRowHeight = 20;
+    static constexpr Whole kInitialTableHeight = 214;
+    static constexpr Whole kInitialTableWidth = 478;
+    static constexpr std::array<Whole, 4> kInitialColWidths{30, 120, 120, 180};
+    static constexpr Whole kNumberColumnWidth = 30;
+
+    explicit RecordTable(RecorderKind kind);
+
+    RecorderKind kind() const { return kind_; }
+
+    // The recorder's own name, "乘方记录器" or "开方记录器": the initial title
+    // and the default for missing texts.
+    static std::string_view RecorderName(RecorderKind kind);
+    static std::string_view InitialIntroLine(RecorderKind kind);
+    // Header texts of columns 0..3; column 0 is empty.
+    static std::string_view HeaderText(RecorderKind kind, int column);
+    std::string_view headerText(int column) const { return HeaderText(kind_, column); }
+
+    // ---- plain fields ----
+    const std::string& title() const { return title_; }
+    void setTitle(std::string title) { title_ = std::move(title); }
+    const std::string& introLine() const { return introLine_; }
+    void setIntroLine(std::string line) { introLine_ = std::move(line); }
+    // introLine with its first "简介：" removed (the whole line when it has none).
+    std::string introduction() const;
+
+    Whole rowCount() const { return static_cast<Whole>(rows_.size()); }
+    Whole currentRow() const { return currentRow_; }
+    // Clamped to 1..N.
+    void setCurrentRow(Whole row);
+
+    Whole rowHeight() const { return rowHeight_; }
+    Whole tableHeight() const { return tableHeight_; }
+    Whole tableWidth() const { return tableWidth_; }
+    Whole colWidth(int column) const { return colWidths_.at(static_cast<size_t>(column)); }
+    const std::array<Whole, 4>& colWidths() const { return colWidths_; }
+
+    // Format setters refuse, with TableLimitError and nothing changed, a value
+    // whose magnitude exceeds kMaxPixels, and a row height at which the rows
+    // already held would pass 2^31 pixels. Zero and negative values are kept;
+    // the grid draws them as zero.
+    void setRowHeight(Whole pixels);
+    void setTableHeight(Whole pixels);
+    void setTableWidth(Whole pixels);
+    void setColWidth(int column, Whole pixels);
+    void setColWidths(const std::array<Whole, 4>& widths);
+    static void CheckPixels(Whole pixels);
+
+    TableFormat format() const;
+    // Sets the format and N together (n below 1 counts as 1), after checking
+    // both: nothing changes when either is refused.
+    void SetFormatAndRowCount(const TableFormat& format, Whole n);
+
+    // ---- cells ----
+    // Data cell of column 1..3, row 1..N.
+    const std::string& cell(int column, Whole row) const {
+        return rows_[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];
+    }
+    const Row& row(Whole row) const { return rows_[static_cast<size_t>(row - 1)]; }
+    // Any cell of the grid: row 0 is the header, column 0 the row number.
+    std::string cellText(int column, Whole row) const;
+    // Writes a data cell without running the derived-column rule.
+    void setCell(int column, Whole row, std::string text);
+    void setRow(Whole row, Row cells);
+
+    // ---- the operations of the recorders ----
+    // cell (column, row) := text, then the derived-column rule of the kind for
+    // that row. A NumberError from the rule leaves the edited cell with its new
+    // text and the result cell as it was.
+    void ApplyEdit(int column, Whole row, std::string_view text);
+    // Keeps "0".."9", "-", "." and backspace; discards every other character.
+    static bool FilterKey(char32_t typed);
+    // True when an edited text is empty, "-", or has a "-" after its first
+    // character while not starting with one.
+    static bool IsIncompleteText(std::string_view text);
+
+    void ClearData();
+    // One blank row more: appended in the power recorder, inserted at
+    // currentRow in the root recorder. Returns the new row's number.
+    Whole InsertRow();
+    // Removes currentRow (with N = 1 empties row 1). Returns the removed row,
+    // or an empty range when the only row was emptied in place.
+    RowRange DeleteRow();
+    void DeleteAllRows();
+    // N := n (at least 1); kept rows keep their cells, gained rows are blank.
+    void SetDataRowCount(Whole n);
+    // Numbers are derived from positions; kept so callers can say what they mean.
+    void Renumber() {}
+    void HideNumberColumn();
+    void ShowNumberColumn();
+
+    // Block operations for the row range dialogs: count blank rows inserted so
+    // that the first of them is row `position` (1..N+1), and removal of rows
+    // first..last (within 1..N; removing every row leaves one blank row).
+    void InsertBlankRows(Whole position, Whole count);
+    void RemoveRows(Whole first, Whole last);
+
+    // ---- limits ----
+    // Data rows allowed at the given row height (at least 1 for any height
+    // within kMaxPixels).
+    static Whole MaxDataRowsFor(Whole rowHeight);
+    Whole maxDataRows() const { return MaxDataRowsFor(rowHeight_); }
+    // Throws TableLimitError unless n data rows fit at the given row height.
+    static void CheckDataRowCount(std::int64_t n, Whole rowHeight);
+
+private:
+    void applyPowerRule(Whole row, std::string_view edited);
+    void applyRootRule(Whole row, std::string_view edited);
+    void resizeRows(size_t n);
+
+    RecorderKind kind_;
+    std::string title_;
+    std::string introLine_;
+    std::vector<Row> rows_;
+    Whole currentRow_ = 1;
+    Whole rowHeight_ = kInitialRowHeight;
+    std::array<Whole, 4> colWidths_ = kInitialColWidths;
+    Whole tableHeight_ = kInitialTableHeight;
+    Whole tableWidth_ = kInitialTableWidth;
+};
+
+}  // namespace radexo
