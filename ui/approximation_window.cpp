@@ -1,0 +1,275 @@
+#include "ui/approximation_window.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "core/calculator.h"
+#include "core/result_file.h"
+#include "core/root_approximation.h"
+#include "ui/prompted_field.h"
+#include "ui/window_style.h"
+
+namespace radexo::ui {
+
+namespace {
+
+const QString kCaption = QStringLiteral("开方无限逼近 - Radexo V1.1 Made By Vornak");
+constexpr int kClientWidth = 643;
+constexpr int kClientHeight = 362;
+constexpr int kControlFontSize = 12;
+const QString kResultFilter =
+    QStringLiteral("求根结果文件(*.rtresult)|*.rtresult|文本文件(*.txt)|*.txt");
+
+std::string FilePath(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
+}
+
+// How a memo line shows: a line feed inside a line breaks the line on screen
+// without starting a new one.
+QString ShownLine(const std::string& line) {
+    QString shown = QString::fromStdString(line);
+    shown.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    shown.replace(QLatin1Char('\r'), QChar(QChar::LineSeparator));
+    return shown;
+}
+
+}  // namespace
+
+TForm2::TForm2(WindowSet&) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(kCaption);
+    setWindowIcon(ProgramIcon());
+    setFont(DesignFont(kSansFont, 11));
+    setCentralWidget(new QWidget(this));
+    savecontent_.filter = kResultFilter;
+    savecontent_.defaultExtension = QStringLiteral("rtresult");
+    opencontent_.filter = kResultFilter;
+    createControls();
+    createActions();
+    createMenus();
+    placeControls();
+    connectControls();
+    MakeFixedWindow(this, kClientWidth, kClientHeight);
+    CentreOnDesktop(this);
+    EnterOnFirstActivation(this, xextracted_);
+}
+
+void TForm2::createControls() {
+    QWidget* client = centralWidget();
+    const QFont controlFont = DesignFont(kSansFont, kControlFontSize);
+
+    title_ = new QLabel(QStringLiteral("开方无限逼近求根"), client);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setFont(DesignFont(kHeiFont, 20));
+
+    kfcal_ = new QGroupBox(QStringLiteral("开方运算"), client);
+    NameControl(kfcal_, QStringLiteral("kfcal"), kfcal_->title());
+    kfcal_->setFont(DesignFont(kSansFont, kControlFontSize, true));
+
+    const QString radicandPrompt = QString::fromUtf8(kRadicandPrompt);
+    const QString indexPrompt = QString::fromUtf8(kRootIndexPrompt);
+    xextracted_ = new QLineEdit(radicandPrompt, kfcal_);
+    NameControl(xextracted_, QStringLiteral("xextracted"), radicandPrompt);
+    xtime_ = new QLineEdit(indexPrompt, kfcal_);
+    NameControl(xtime_, QStringLiteral("xtime"), indexPrompt);
+    for (QLineEdit* field : {xextracted_, xtime_})
+        SetTextColour(field, kPromptColour);
+
+    gotoroot_ = new QPushButton(QStringLiteral("开始求根"), kfcal_);
+    NameControl(gotoroot_, QStringLiteral("gotoroot"), gotoroot_->text());
+
+    wucha_ = new QLineEdit(QStringLiteral("误差小于"), kfcal_);
+    NameControl(wucha_, QStringLiteral("wucha"), wucha_->text());
+    wucha_->setReadOnly(true);
+    wucha_->setTextMargins(0, 0, 0, 0);
+    {
+        QPalette palette = wucha_->palette();
+        palette.setColor(QPalette::Base, QColor(224, 224, 224));
+        wucha_->setPalette(palette);
+    }
+    xnumber_ = new QLineEdit(QStringLiteral("0.1"), kfcal_);
+    NameControl(xnumber_, QStringLiteral("xnumber"), QStringLiteral("误差小于"));
+    for (QLineEdit* field : {wucha_, xnumber_})
+        SetTextColour(field, kTextColour);
+    for (QWidget* w : {static_cast<QWidget*>(xextracted_), static_cast<QWidget*>(xtime_),
+                       static_cast<QWidget*>(gotoroot_), static_cast<QWidget*>(wucha_),
+                       static_cast<QWidget*>(xnumber_)})
+        w->setFont(controlFont);
+
+    jieguo_ = new QGroupBox(QStringLiteral("求根结果"), client);
+    NameControl(jieguo_, QStringLiteral("jieguo"), jieguo_->title());
+    jieguo_->setFont(DesignFont(kSansFont, kControlFontSize, true));
+    jieguocontent_ = new QPlainTextEdit(jieguo_);
+    NameControl(jieguocontent_, QStringLiteral("jieguocontent"), jieguo_->title());
+    jieguocontent_->setFont(controlFont);
+    jieguocontent_->setReadOnly(true);
+    jieguocontent_->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                            Qt::TextSelectableByKeyboard);
+    jieguocontent_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    jieguocontent_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    jieguocontent_->setUndoRedoEnabled(false);
+
+    madeby_ = new QLabel(QStringLiteral("Made By Vornak"), client);
+    madeby_->setObjectName(QStringLiteral("madeby"));
+}
+
+void TForm2::createActions() {
+    auto action = [this](const QString& name, const QString& text, Qt::Key key) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(name);
+        a->setShortcut(QKeySequence(key));
+        return a;
+    };
+    reading_ = action(QStringLiteral("reading"), QStringLiteral("读取"), Qt::Key_F5);
+    saving_ = action(QStringLiteral("saving"), QStringLiteral("保存"), Qt::Key_F3);
+    adding_ = action(QStringLiteral("adding"), QStringLiteral("添加"), Qt::Key_F6);
+    clearing_ = action(QStringLiteral("clearing"), QStringLiteral("清除"), Qt::Key_F4);
+}
+
+void TForm2::createMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    QMenu* results = bar->addMenu(QStringLiteral("求根结果"));
+    results->setObjectName(QStringLiteral("results"));
+    results->addAction(reading_);
+    results->addAction(saving_);
+    results->addAction(adding_);
+    results->addAction(clearing_);
+}
+
+void TForm2::placeControls() {
+    title_->setGeometry(0, 0, kClientWidth, 20);
+    kfcal_->setGeometry(16, 32, 609, 65);
+    xextracted_->setGeometry(16, 24, 137, 24);
+    xtime_->setGeometry(160, 24, 137, 24);
+    gotoroot_->setGeometry(504, 24, 89, 25);
+    wucha_->setGeometry(308, 24, 53, 24);
+    xnumber_->setGeometry(360, 24, 137, 24);
+    jieguo_->setGeometry(16, 104, 609, 225);
+    jieguocontent_->setGeometry(16, 24, 577, 185);
+    madeby_->move(554, 338);
+    madeby_->adjustSize();
+
+    setTabOrder(xextracted_, xtime_);
+    setTabOrder(xtime_, gotoroot_);
+    setTabOrder(gotoroot_, wucha_);
+    setTabOrder(wucha_, xnumber_);
+    setTabOrder(xnumber_, jieguocontent_);
+}
+
+void TForm2::connectControls() {
+    const QString radicandPrompt = QString::fromUtf8(kRadicandPrompt);
+    new FieldEvents(
+        xextracted_, [this, radicandPrompt] { ClearPrompt(xextracted_, radicandPrompt); },
+        [this, radicandPrompt] { RestorePrompt(xextracted_, radicandPrompt); },
+        [this](QChar& key) {
+            if (!DecimalKeyFilter(key, xextracted_->text()))
+                key = QChar();
+        });
+    for (QLineEdit* field : {xtime_, wucha_, xnumber_}) {
+        new FieldEvents(
+            field, [this] { xtimeEnter(); }, [this] { xtimeExit(); },
+            [this, field](QChar& key) { xtimeKeyPress(field, key); });
+    }
+    connect(gotoroot_, &QPushButton::clicked, this, &TForm2::gotorootClick);
+    connect(reading_, &QAction::triggered, this, &TForm2::readingClick);
+    connect(saving_, &QAction::triggered, this, &TForm2::savingClick);
+    connect(adding_, &QAction::triggered, this, &TForm2::addingClick);
+    connect(clearing_, &QAction::triggered, this, &TForm2::clearingClick);
+}
+
+void TForm2::xtimeEnter() {
+    ClearPrompt(xtime_, QString::fromUtf8(kRootIndexPrompt));
+}
+
+void TForm2::xtimeExit() {
+    RestorePrompt(xtime_, QString::fromUtf8(kRootIndexPrompt));
+}
+
+void TForm2::xtimeKeyPress(const QLineEdit* focused, QChar& key) {
+    if (!DecimalKeyFilter(key, focused->text()))
+        key = QChar();
+}
+
+void TForm2::appendLines(const std::vector<std::string>& lines) {
+    if (lines.empty())
+        return;
+    const bool wasEmpty = lines_.empty();
+    lines_.insert(lines_.end(), lines.begin(), lines.end());
+    // One insertion for the whole batch keeps large files quick to show.
+    QString shown;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            shown += QLatin1Char('\n');
+        shown += ShownLine(lines[i]);
+    }
+    if (wasEmpty)
+        jieguocontent_->setPlainText(shown);
+    else
+        jieguocontent_->appendPlainText(shown);
+}
+
+void TForm2::clearMemo() {
+    lines_.clear();
+    jieguocontent_->clear();
+}
+
+void TForm2::gotorootClick() {
+    Guarded([this] {
+        const RootOutcome outcome =
+            ApproximateRoot(xextracted_->text().toStdString(), xtime_->text().toStdString(),
+                            xnumber_->text().toStdString());
+        if (outcome.warning) {
+            ShowWarning(QString::fromStdString(*outcome.warning));
+            return;
+        }
+        appendLines(outcome.lines);
+        if (outcome.error)
+            ShowErrorBox(QString::fromStdString(*outcome.error));
+    });
+}
+
+void TForm2::AppendFileLines(const QString& fileName) {
+    appendLines(ReadResultFile(FilePath(fileName)));
+}
+
+void TForm2::readingClick() {
+    const std::optional<QString> name = AskOpenFileName(opencontent_);
+    if (!name)
+        return;
+    // The memo is emptied before the file is opened, and stays empty when it
+    // cannot be.
+    clearMemo();
+    Guarded([this, &name] { AppendFileLines(*name); });
+}
+
+void TForm2::savingClick() {
+    const std::optional<QString> name = AskSaveFileName(savecontent_);
+    if (!name)
+        return;
+    Guarded([this, &name] {
+        SaveResultFile(FilePath(*name), lines_);
+        ShowInformation(QStringLiteral("保存成功"), QStringLiteral("求根结果保存成功！"));
+    });
+}
+
+void TForm2::addingClick() {
+    const std::optional<QString> name = AskOpenFileName(opencontent_);
+    if (!name)
+        return;
+    Guarded([this, &name] { AppendFileLines(*name); });
+}
+
+void TForm2::clearingClick() {
+    clearMemo();
+}
+
+}  // namespace radexo::ui

@@ -1,0 +1,84 @@
+// TForm2, the root approximation window: three input fields and the start
+// button over the core's ApproximateRoot, and a read-only result memo whose
+// lines live in a plain list (a line may hold a line feed of its own) that
+// the result-file commands save, read, append and clear. The text view only
+// shows the list.
+#pragma once
+
+#include <QMainWindow>
+#include <string>
+#include <vector>
+
+#include "ui/platform.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace radexo::ui {
+
+class WindowSet;
+
+class TForm2 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm2(WindowSet& windows);
+
+    // The memo's lines, in order.
+    const std::vector<std::string>& memoLines() const { return lines_; }
+
+    void gotorootClick();
+    void readingClick();
+    void savingClick();
+    void addingClick();
+    void clearingClick();
+
+    // The prompt behaviours of the root index field, shared by wucha and
+    // xnumber: they always act on xtime. The key filter works on the text of
+    // the field that has the focus.
+    void xtimeEnter();
+    void xtimeExit();
+    void xtimeKeyPress(const QLineEdit* focused, QChar& key);
+
+    // Reads a result file and appends its lines to the memo.
+    void AppendFileLines(const QString& fileName);
+
+    // The dialogs, for the names they remember.
+    FileDialog& savecontent() { return savecontent_; }
+    FileDialog& opencontent() { return opencontent_; }
+
+private:
+    void createControls();
+    void createActions();
+    void createMenus();
+    void placeControls();
+    void connectControls();
+
+    void appendLines(const std::vector<std::string>& lines);
+    void clearMemo();
+
+    QLabel* title_ = nullptr;
+    QGroupBox* kfcal_ = nullptr;
+    QLineEdit* xextracted_ = nullptr;
+    QLineEdit* xtime_ = nullptr;
+    QPushButton* gotoroot_ = nullptr;
+    QLineEdit* wucha_ = nullptr;
+    QLineEdit* xnumber_ = nullptr;
+    QGroupBox* jieguo_ = nullptr;
+    QPlainTextEdit* jieguocontent_ = nullptr;
+    QLabel* madeby_ = nullptr;
+
+    QAction* reading_ = nullptr;
+    QAction* saving_ = nullptr;
+    QAction* adding_ = nullptr;
+    QAction* clearing_ = nullptr;
+
+    FileDialog savecontent_;
+    FileDialog opencontent_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace radexo::ui

@@ -1,0 +1,311 @@
+#include "ui/calculator_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "core/calculator.h"
+#include "ui/platform.h"
+#include "ui/prompted_field.h"
+#include "ui/window_set.h"
+#include "ui/window_style.h"
+
+namespace radexo::ui {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Radexo V1.1 Made By Vornak");
+constexpr int kClientWidth = 737;
+constexpr int kClientHeight = 333;
+
+QString Text(const QLineEdit* field) {
+    return field->text();
+}
+
+}  // namespace
+
+TForm1::TForm1(WindowSet& windows) : windows_(windows) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kCaption);
+    setWindowIcon(ProgramIcon());
+    setFont(DesignFont(kSansFont, 11));
+    setCentralWidget(new QWidget(this));
+    createControls();
+    createActions();
+    createMenus();
+    placeControls();
+    connectControls();
+    MakeFixedWindow(this, kClientWidth, kClientHeight);
+    CentreOnDesktop(this);
+    EnterOnFirstActivation(this, sqrt_.first);
+}
+
+QLineEdit* TForm1::promptedField(QWidget* parent, const QString& name, const QString& prompt) {
+    auto* field = new QLineEdit(prompt, parent);
+    NameControl(field, name, prompt);
+    field->setFont(DesignFont(kSansFont, 13));
+    SetTextColour(field, kPromptColour);
+    new FieldEvents(
+        field, [field, prompt] { ClearPrompt(field, prompt); },
+        [field, prompt] { RestorePrompt(field, prompt); },
+        [field](QChar& key) {
+            if (!DecimalKeyFilter(key, field->text()))
+                key = QChar();
+        });
+    return field;
+}
+
+TForm1::Calculator TForm1::makeCalculator(QGroupBox* group, const QString& label, QLineEdit* first,
+                                          QLineEdit* second, const QString& buttonName,
+                                          const QString& resultName) {
+    Calculator calc{};
+    calc.group = group;
+    calc.first = first;
+    calc.second = second;
+    calc.button = new QPushButton(QStringLiteral("计算"), group);
+    NameControl(calc.button, buttonName, group->title() + QStringLiteral("：计算"));
+    calc.label = new QLabel(label, group);
+    calc.label->setObjectName(buttonName + QStringLiteral("Label"));
+    calc.result = new QLineEdit(group);
+    NameControl(calc.result, resultName, label);
+    calc.result->setFont(DesignFont(kSansFont, 13));
+    SetTextColour(calc.result, kTextColour);
+    calc.label->setBuddy(calc.result);
+    return calc;
+}
+
+void TForm1::createControls() {
+    QWidget* client = centralWidget();
+
+    title_ = new QLabel(QStringLiteral("Radexo"), client);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setFont(DesignFont(kHeiFont, 20));
+
+    madeby_ = new QLabel(QStringLiteral("Made By Vornak"), client);
+    madeby_->setObjectName(QStringLiteral("madeby"));
+
+    auto bigGroup = [client](const QString& name, const QString& caption) {
+        auto* group = new QGroupBox(caption, client);
+        NameControl(group, name, caption);
+        group->setFont(DesignFont(kSansFont, 11, true));
+        return group;
+    };
+    chengfang_ = bigGroup(QStringLiteral("chengfang"), QStringLiteral("乘方运算"));
+    kaifang_ = bigGroup(QStringLiteral("kaifang"), QStringLiteral("开方运算"));
+
+    auto smallGroup = [](QGroupBox* parent, const QString& name, const QString& caption) {
+        auto* group = new QGroupBox(caption, parent);
+        NameControl(group, name, caption);
+        group->setFont(DesignFont(kSansFont, 11));
+        return group;
+    };
+    const QString radicand = QString::fromUtf8(kRadicandPrompt);
+    const QString index = QString::fromUtf8(kRootIndexPrompt);
+    const QString base = QString::fromUtf8(kBasePrompt);
+    const QString exponent = QString::fromUtf8(kExponentPrompt);
+
+    QGroupBox* g = smallGroup(kaifang_, QStringLiteral("sqrtcal"), QStringLiteral("平方根计算"));
+    sqrt_ = makeCalculator(g, QStringLiteral("平方根："),
+                           promptedField(g, QStringLiteral("Aextracted"), radicand), nullptr,
+                           QStringLiteral("Acal"), QStringLiteral("Asqrt"));
+    g = smallGroup(kaifang_, QStringLiteral("coertcal"), QStringLiteral("立方根计算"));
+    coert_ = makeCalculator(g, QStringLiteral("立方根："),
+                            promptedField(g, QStringLiteral("Bextracted"), radicand), nullptr,
+                            QStringLiteral("Bcal"), QStringLiteral("Bcoert"));
+    g = smallGroup(kaifang_, QStringLiteral("rtcal"), QStringLiteral("开方根计算"));
+    {
+        QLineEdit* c = promptedField(g, QStringLiteral("Cextracted"), radicand);
+        QLineEdit* t = promptedField(g, QStringLiteral("Ctime"), index);
+        rt_ = makeCalculator(g, QStringLiteral("开方根："), c, t, QStringLiteral("Ccal"),
+                             QStringLiteral("Crt"));
+    }
+    g = smallGroup(chengfang_, QStringLiteral("sqrcal"), QStringLiteral("平方计算"));
+    sqr_ = makeCalculator(g, QStringLiteral("平方幂："),
+                          promptedField(g, QStringLiteral("Dbase"), base), nullptr,
+                          QStringLiteral("Dcal"), QStringLiteral("Dmi"));
+    g = smallGroup(chengfang_, QStringLiteral("coecal"), QStringLiteral("立方计算"));
+    coe_ = makeCalculator(g, QStringLiteral("立方幂："),
+                          promptedField(g, QStringLiteral("Ebase"), base), nullptr,
+                          QStringLiteral("Ecal"), QStringLiteral("Emi"));
+    g = smallGroup(chengfang_, QStringLiteral("powcal"), QStringLiteral("乘方计算"));
+    {
+        QLineEdit* b = promptedField(g, QStringLiteral("Fbase"), base);
+        QLineEdit* e = promptedField(g, QStringLiteral("Ftime"), exponent);
+        pow_ = makeCalculator(g, QStringLiteral("幂："), b, e, QStringLiteral("Fcal"),
+                              QStringLiteral("Fmi"));
+    }
+}
+
+void TForm1::createActions() {
+    auto action = [this](const QString& name, const QString& text, Qt::Key key) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(name);
+        a->setShortcut(QKeySequence(key));
+        return a;
+    };
+    cfrecord_ = action(QStringLiteral("cfrecord"), QStringLiteral("乘方记录器"), Qt::Key_F5);
+    kfrecord_ = action(QStringLiteral("kfrecord"), QStringLiteral("开方记录器"), Qt::Key_F6);
+    kfinfapp_ = action(QStringLiteral("kfinfapp"), QStringLiteral("开方无限逼近求根"), Qt::Key_F7);
+    about_ = action(QStringLiteral("about"), QStringLiteral("关于"), Qt::Key_F4);
+    help_ = action(QStringLiteral("help"), QStringLiteral("使用帮助"), Qt::Key_F3);
+}
+
+void TForm1::createMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    QMenu* tools = bar->addMenu(QStringLiteral("工具"));
+    tools->setObjectName(QStringLiteral("tools"));
+    tools->addAction(cfrecord_);
+    tools->addAction(kfrecord_);
+    tools->addAction(kfinfapp_);
+    QMenu* helping = bar->addMenu(QStringLiteral("帮助"));
+    helping->setObjectName(QStringLiteral("helping"));
+    helping->addAction(about_);
+    helping->addAction(help_);
+}
+
+void TForm1::placeControls() {
+    title_->setGeometry(0, 0, kClientWidth, 20);
+    madeby_->move(653, 312);
+    madeby_->adjustSize();
+    chengfang_->setGeometry(16, 32, 348, 273);
+    kaifang_->setGeometry(376, 32, 348, 273);
+
+    auto placeSmall = [](const Calculator& c, int left, int resultLeft, int resultWidth) {
+        c.group->setGeometry(left, 16, 162, 121);
+        c.first->setGeometry(8, 24, 145, 24);
+        c.button->setGeometry(110, 56, 43, 25);
+        c.label->move(10, 73);
+        c.label->adjustSize();
+        c.result->setGeometry(resultLeft, 88, resultWidth, 24);
+    };
+    auto placeWide = [](const Calculator& c) {
+        c.group->setGeometry(8, 144, 332, 121);
+        c.first->setGeometry(8, 24, 153, 24);
+        c.second->setGeometry(168, 24, 153, 24);
+        c.button->setGeometry(278, 56, 43, 25);
+        c.label->move(10, 73);
+        c.label->adjustSize();
+        c.result->setGeometry(9, 88, 312, 24);
+    };
+    placeSmall(sqr_, 8, 8, 145);
+    placeSmall(coe_, 178, 9, 144);
+    placeWide(pow_);
+    placeSmall(sqrt_, 8, 8, 145);
+    placeSmall(coert_, 178, 9, 144);
+    placeWide(rt_);
+
+    // The root operations first, then the power operations.
+    const QList<QWidget*> order{sqrt_.first,   sqrt_.button,  sqrt_.result, coert_.first,
+                                coert_.button, coert_.result, rt_.first,    rt_.second,
+                                rt_.button,    rt_.result,    sqr_.first,   sqr_.button,
+                                sqr_.result,   coe_.first,    coe_.button,  coe_.result,
+                                pow_.first,    pow_.second,   pow_.button,  pow_.result};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void TForm1::connectControls() {
+    connect(sqrt_.button, &QPushButton::clicked, this, &TForm1::AcalClick);
+    connect(coert_.button, &QPushButton::clicked, this, &TForm1::BcalClick);
+    connect(rt_.button, &QPushButton::clicked, this, &TForm1::CcalClick);
+    connect(sqr_.button, &QPushButton::clicked, this, &TForm1::DcalClick);
+    connect(coe_.button, &QPushButton::clicked, this, &TForm1::EcalClick);
+    connect(pow_.button, &QPushButton::clicked, this, &TForm1::FcalClick);
+    connect(cfrecord_, &QAction::triggered, this, &TForm1::cfrecordClick);
+    connect(kfrecord_, &QAction::triggered, this, &TForm1::kfrecordClick);
+    connect(kfinfapp_, &QAction::triggered, this, &TForm1::kfinfappClick);
+    connect(about_, &QAction::triggered, this, &TForm1::aboutClick);
+    connect(help_, &QAction::triggered, this, &TForm1::helpClick);
+}
+
+void TForm1::updateWindowCommands() {
+    cfrecord_->setEnabled(windows_.window(FormId::Form3) != nullptr);
+    kfrecord_->setEnabled(windows_.window(FormId::Form4) != nullptr);
+    kfinfapp_->setEnabled(windows_.window(FormId::Form2) != nullptr);
+    help_->setEnabled(windows_.window(FormId::Form5) != nullptr);
+}
+
+void TForm1::Apply(const CalcOutcome& outcome, QLineEdit* result) {
+    if (outcome.IsWarning())
+        ShowWarning(QString::fromStdString(outcome.text));
+    else
+        result->setText(QString::fromStdString(outcome.text));
+}
+
+void TForm1::AcalClick() {
+    Guarded([this] { Apply(CalcSquareRoot(Text(sqrt_.first).toStdString()), sqrt_.result); });
+}
+
+void TForm1::BcalClick() {
+    Guarded([this] { Apply(CalcCubeRoot(Text(coert_.first).toStdString()), coert_.result); });
+}
+
+void TForm1::CcalClick() {
+    Guarded([this] {
+        Apply(CalcRoot(Text(rt_.first).toStdString(), Text(rt_.second).toStdString()), rt_.result);
+    });
+}
+
+void TForm1::DcalClick() {
+    Guarded([this] { Apply(CalcSquare(Text(sqr_.first).toStdString()), sqr_.result); });
+}
+
+void TForm1::EcalClick() {
+    Guarded([this] { Apply(CalcCube(Text(coe_.first).toStdString()), coe_.result); });
+}
+
+void TForm1::FcalClick() {
+    Guarded([this] {
+        Apply(CalcPower(Text(pow_.first).toStdString(), Text(pow_.second).toStdString()),
+              pow_.result);
+    });
+}
+
+void TForm1::showWindow(FormId id) {
+    if (QWidget* window = windows_.window(id))
+        ShowAndRaise(window);
+}
+
+void TForm1::cfrecordClick() {
+    showWindow(FormId::Form3);
+}
+
+void TForm1::kfrecordClick() {
+    showWindow(FormId::Form4);
+}
+
+void TForm1::kfinfappClick() {
+    showWindow(FormId::Form2);
+}
+
+void TForm1::helpClick() {
+    showWindow(FormId::Form5);
+}
+
+QString TForm1::AboutText() {
+    return QStringLiteral(
+        "软件名称：Radexo\r"
+        "软件版本：V1.1\r"
+        "作者：Vornak\r"
+        "作者邮箱：vornak@radexo.example\r"
+        "版权所有 © Vornak，保留所有权利。");
+}
+
+void TForm1::aboutClick() {
+    ShowInformation(QStringLiteral("关于本软件"), AboutText());
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // The main window ends the program, and every other window with it.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+}  // namespace radexo::ui

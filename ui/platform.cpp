@@ -1,0 +1,166 @@
+#include "ui/platform.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace radexo::ui {
+
+namespace {
+
+QtPlatform& DefaultPlatform() {
+    static QtPlatform platform;
+    return platform;
+}
+
+Platform* gPlatform = nullptr;
+
+struct NameFilter {
+    QString qtFilter;   // "描述(*.ext)" as QFileDialog shows it
+    QString extension;  // the single extension of the pattern, or empty
+};
+
+// "desc|pattern|desc|pattern" into QFileDialog's filters.
+QList<NameFilter> ParseFilter(const QString& filter) {
+    QList<NameFilter> result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        NameFilter entry;
+        // Qt reads the patterns from the parentheses at the end of a filter.
+        if (description.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
+            entry.qtFilter = description;
+        else
+            entry.qtFilter = description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        if (patterns.startsWith(QStringLiteral("*.")) && !patterns.contains(QLatin1Char(' '))) {
+            const QString ext = patterns.mid(2);
+            if (!ext.contains(QLatin1Char('*')) && !ext.contains(QLatin1Char('?')))
+                entry.extension = ext;
+        }
+        result.append(entry);
+    }
+    return result;
+}
+
+std::optional<QString> RunFileDialog(FileDialog& spec, QFileDialog::AcceptMode mode) {
+    const QList<NameFilter> filters = ParseFilter(spec.filter);
+    QStringList qtFilters;
+    for (const NameFilter& f : filters)
+        qtFilters.append(f.qtFilter);
+
+    QFileDialog dialog(nullptr);
+    dialog.setAcceptMode(mode);
+    // The open dialog takes names of files that do not exist too; the caller
+    // reports them when it cannot open them.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (mode == QFileDialog::AcceptSave)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(qtFilters);
+    auto suffixFor = [&filters, &spec](int index) {
+        if (index >= 0 && index < filters.size() && !filters[index].extension.isEmpty())
+            return filters[index].extension;
+        return spec.defaultExtension;
+    };
+    if (spec.filterIndex >= 0 && spec.filterIndex < qtFilters.size())
+        dialog.selectNameFilter(qtFilters[spec.filterIndex]);
+    if (mode == QFileDialog::AcceptSave)
+        dialog.setDefaultSuffix(suffixFor(spec.filterIndex));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &qtFilters, &suffixFor, mode](const QString& chosen) {
+                         if (mode == QFileDialog::AcceptSave)
+                             dialog.setDefaultSuffix(suffixFor(int(qtFilters.indexOf(chosen))));
+                     });
+    if (!spec.fileName.isEmpty()) {
+        const QFileInfo last(spec.fileName);
+        dialog.setDirectory(last.absolutePath());
+        dialog.selectFile(last.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const int chosenFilter = int(qtFilters.indexOf(dialog.selectedNameFilter()));
+    if (chosenFilter >= 0)
+        spec.filterIndex = chosenFilter;
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+Platform& CurrentPlatform() {
+    return gPlatform ? *gPlatform : DefaultPlatform();
+}
+
+Platform* InstallPlatform(Platform* platform) {
+    Platform* before = gPlatform;
+    gPlatform = platform;
+    return before;
+}
+
+void QtPlatform::messageBox(BoxIcon icon, const QString& caption, const QString& text) {
+    QMessageBox::Icon qtIcon = QMessageBox::Information;
+    if (icon == BoxIcon::Warning)
+        qtIcon = QMessageBox::Warning;
+    else if (icon == BoxIcon::Error)
+        qtIcon = QMessageBox::Critical;
+    // Lines of a box's text may be separated by a carriage return alone.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(qtIcon, caption, shown, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool QtPlatform::question(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok | QMessageBox::Cancel);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Ok;
+}
+
+std::optional<QString> QtPlatform::openFileName(FileDialog& dialog) {
+    return RunFileDialog(dialog, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtPlatform::saveFileName(FileDialog& dialog) {
+    return RunFileDialog(dialog, QFileDialog::AcceptSave);
+}
+
+void ShowWarning(const QString& text) {
+    CurrentPlatform().messageBox(BoxIcon::Warning, kWarningCaption, text);
+}
+
+void ShowInformation(const QString& caption, const QString& text) {
+    CurrentPlatform().messageBox(BoxIcon::Information, caption, text);
+}
+
+bool AskQuestion(const QString& caption, const QString& text) {
+    return CurrentPlatform().question(caption, text);
+}
+
+QString ErrorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void ShowErrorBox(const QString& message) {
+    CurrentPlatform().messageBox(BoxIcon::Error, kApplicationTitle, ErrorBoxText(message));
+}
+
+std::optional<QString> AskOpenFileName(FileDialog& dialog) {
+    std::optional<QString> name = CurrentPlatform().openFileName(dialog);
+    if (name)
+        dialog.fileName = *name;
+    return name;
+}
+
+std::optional<QString> AskSaveFileName(FileDialog& dialog) {
+    std::optional<QString> name = CurrentPlatform().saveFileName(dialog);
+    if (name)
+        dialog.fileName = *name;
+    return name;
+}
+
+}  // namespace radexo::ui

@@ -1,0 +1,157 @@
+#include "ui/prompted_field.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPointer>
+
+namespace radexo::ui {
+
+void SetTextColour(QLineEdit* field, const QColor& colour) {
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, colour);
+    field->setPalette(palette);
+}
+
+QColor TextColour(const QLineEdit* field) {
+    return field->palette().color(QPalette::Text);
+}
+
+void ClearPrompt(QLineEdit* field, const QString& prompt) {
+    if (field->text() == prompt) {
+        field->setText(QString());
+        SetTextColour(field, kTextColour);
+    }
+}
+
+void RestorePrompt(QLineEdit* field, const QString& prompt) {
+    if (field->text().isEmpty()) {
+        field->setText(prompt);
+        SetTextColour(field, kPromptColour);
+    }
+}
+
+bool DecimalKeyFilter(QChar typed, const QString& text) {
+    const char16_t c = typed.unicode();
+    if (c == u'-')
+        return !text.contains(QLatin1Char('-'));
+    if (c == u'.')
+        return !text.contains(QLatin1Char('.'));
+    if (c == 13 || c == 8)
+        return true;
+    return c >= u'0' && c <= u'9';
+}
+
+bool DigitKeyFilter(QChar typed) {
+    const char16_t c = typed.unicode();
+    return c == 8 || (c >= u'0' && c <= u'9');
+}
+
+bool NoKeyFilter(QChar) {
+    return false;
+}
+
+QChar TypedCharacter(const QKeyEvent& event) {
+    const int key = event.key();
+    // Tab moves the focus and Delete edits without typing a character.
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete)
+        return QChar();
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key >= Qt::Key_A &&
+        key <= Qt::Key_Z)
+        return QChar(char16_t(key - Qt::Key_A + 1));
+    if (key == Qt::Key_Backspace)
+        return QChar(char16_t(8));
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return QChar(char16_t(13));
+    const QString text = event.text();
+    if (text.isEmpty())
+        return QChar();
+    return text.front();
+}
+
+bool IsFocusMoveInsideWindow(Qt::FocusReason reason) {
+    switch (reason) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason:
+            return true;
+        default:
+            // Another window activated, a popup or the menu bar: the focus
+            // comes back to the same control later without leaving it.
+            return false;
+    }
+}
+
+FieldEvents::FieldEvents(QWidget* field, FocusHandler onEnter, FocusHandler onExit,
+                         KeyHandler onKeyPress)
+    : QObject(field),
+      onEnter_(std::move(onEnter)),
+      onExit_(std::move(onExit)),
+      onKeyPress_(std::move(onKeyPress)) {
+    field->installEventFilter(this);
+}
+
+bool FieldEvents::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::FocusIn:
+            if (onEnter_ && IsFocusMoveInsideWindow(static_cast<QFocusEvent*>(event)->reason()))
+                onEnter_();
+            break;
+        case QEvent::FocusOut:
+            if (onExit_ && IsFocusMoveInsideWindow(static_cast<QFocusEvent*>(event)->reason()))
+                onExit_();
+            break;
+        case QEvent::KeyPress: {
+            if (!onKeyPress_)
+                break;
+            QChar key = TypedCharacter(*static_cast<QKeyEvent*>(event));
+            if (key.isNull())
+                break;
+            onKeyPress_(key);
+            if (key.isNull())
+                return true;  // discarded
+            break;
+        }
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+class FirstActivation : public QObject {
+public:
+    FirstActivation(QWidget* window, QWidget* first) : QObject(window), first_(first) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) {
+            watched->removeEventFilter(this);
+            // The window is already the active one here, so the focus moves at
+            // once, as a move inside the window.
+            if (first_ && !first_->hasFocus())
+                first_->setFocus(Qt::OtherFocusReason);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> first_;
+};
+
+}  // namespace
+
+void EnterOnFirstActivation(QWidget* window, QWidget* first) {
+    new FirstActivation(window, first);
+}
+
+}  // namespace radexo::ui

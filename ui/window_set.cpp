@@ -1,0 +1,46 @@
+#include "ui/window_set.h"
+
+#include <QWidget>
+
+#include "ui/approximation_window.h"
+#include "ui/calculator_window.h"
+#include "ui/window_style.h"
+
+namespace radexo::ui {
+
+WindowSet::WindowSet() {
+    InstallFontSubstitutions();
+    auto keep = [this](FormId id, std::unique_ptr<QWidget> window) {
+        QWidget* raw = window.get();
+        windows_[static_cast<int>(id)] = std::move(window);
+        return raw;
+    };
+    form1_ = static_cast<TForm1*>(keep(FormId::Form1, std::make_unique<TForm1>(*this)));
+    form2_ = static_cast<TForm2*>(keep(FormId::Form2, std::make_unique<TForm2>(*this)));
+    // Commands that show windows follow the windows that exist now.
+    form1_->updateWindowCommands();
+}
+
+WindowSet::~WindowSet() {
+    // In reverse order of creation: the main window goes last.
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+        it->reset();
+}
+
+QWidget* WindowSet::window(FormId id) const {
+    return windows_[static_cast<int>(id)].get();
+}
+
+std::vector<QWidget*> WindowSet::windows() const {
+    std::vector<QWidget*> result;
+    for (const auto& window : windows_)
+        if (window)
+            result.push_back(window.get());
+    return result;
+}
+
+void WindowSet::showMainWindow() {
+    ShowAndRaise(form1_);
+}
+
+}  // namespace radexo::ui

@@ -1,0 +1,45 @@
+// Fonts and window frames shared by every window.
+//
+// The windows name the fonts of their design ("MS Sans Serif", "黑体",
+// "宋体"); these names are mapped once to installed families with CJK
+// fallbacks. Sizes are pixel sizes.
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+class QWidget;
+class QMainWindow;
+
+namespace radexo::ui {
+
+inline const QString kSansFont = QStringLiteral("MS Sans Serif");
+inline const QString kHeiFont = QStringLiteral("黑体");
+inline const QString kSongFont = QStringLiteral("宋体");
+
+// Maps the design's font names to installed families (idempotent).
+void InstallFontSubstitutions();
+
+// A font of the design by name and pixel size.
+QFont DesignFont(const QString& family, int pixelSize, bool bold = false);
+
+// A fixed-size window with a client area of width × height pixels, a system
+// menu and a minimize button but no maximize button.
+void MakeFixedWindow(QWidget* window, int clientWidth, int clientHeight);
+
+// Places a window at the centre of the desktop.
+void CentreOnDesktop(QWidget* window);
+
+// Shows a window without waiting for it and brings it to the front; an open
+// window is only brought to the front.
+void ShowAndRaise(QWidget* window);
+
+// Gives a widget its name, which is also its accessible name when no label
+// or caption gives one.
+void NameControl(QWidget* widget, const QString& objectName, const QString& accessibleName);
+
+// The program's icon: a root sign, drawn once.
+QIcon ProgramIcon();
+
+}  // namespace radexo::ui
