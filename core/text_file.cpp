@@ -208,6 +208,11 @@ constexpr size_t kMaxIrregularRead = size_t{256} << 20;
 std::string Utf8ToGbk(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
+    AppendUtf8AsGbk(utf8, out);
+    return out;
+}
+
+void AppendUtf8AsGbk(std::string_view utf8, std::string& out) {
     size_t i = 0;
     const size_t n = utf8.size();
     while (i < n) {
@@ -248,13 +253,17 @@ std::string Utf8ToGbk(std::string_view utf8) {
         }
         i += len;
     }
-    return out;
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
-    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
     std::string out;
     out.reserve(gbk.size() + gbk.size() / 2);
+    AppendGbkAsUtf8(gbk, out);
+    return out;
+}
+
+void AppendGbkAsUtf8(std::string_view gbk, std::string& out) {
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
     size_t i = 0;
     const size_t n = gbk.size();
     while (i < n) {
@@ -298,7 +307,6 @@ std::string GbkToUtf8(std::string_view gbk) {
                  ? 2
                  : 1;
     }
-    return out;
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {

@@ -26,6 +26,11 @@ std::string Utf8ToGbk(std::string_view utf8);
 // character read as U+FFFD; never fails.
 std::string GbkToUtf8(std::string_view gbk);
 
+// The same conversions appending to `out`, for callers that convert many
+// pieces into one buffer.
+void AppendUtf8AsGbk(std::string_view utf8, std::string& out);
+void AppendGbkAsUtf8(std::string_view gbk, std::string& out);
+
 // Splits text into lines: CR LF, a lone CR and a lone LF each end a line; a
 // line end at the very end makes no extra empty line; a zero byte ends the text.
 std::vector<std::string> SplitTextLines(std::string_view text);

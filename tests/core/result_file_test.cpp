@@ -1,0 +1,154 @@
+#include "core/result_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/text_file.h"
+
+namespace radexo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The block of radicand 2, index 2, bound 0.1 as the approximation produces it.
+const Lines kExampleBlock = {
+    "**************************************************",
+    "x^2=2.\n",
+    "如果x为正数：",
+    "→因为1^2=1<2，2^2=4>2，所以1<x<2。",
+    "→又因为1.4^2=1.96<2，1.5^2=2.25>2，所以1.4<x<1.5。",
+    "→又因为1.41^2=1.9881<2，1.42^2=2.0164>2，所以1.41<x<1.42。",
+    "→因此x大约是1.41或1.42。",
+    "如果x为负数：",
+    "→因为(-1)^2=1<2，(-2)^2=4>2，所以-1>x>-2。",
+    "→又因为(-1.4)^2=1.96<2，(-1.5)^2=2.25>2，所以-1.4>x>-1.5。",
+    "→又因为(-1.41)^2=1.9881<2，(-1.42)^2=2.0164>2，所以-1.41>x>-1.42。",
+    "→因此x大约是-1.41或-1.42。",
+};
+
+TEST(ResultText, EveryLineEndsWithCrLf) {
+    EXPECT_EQ(ResultText({}), "");
+    EXPECT_EQ(ResultText({""}), "\r\n");
+    EXPECT_EQ(ResultText({"a", "", "b"}), "a\r\n\r\nb\r\n");
+    EXPECT_EQ(ResultText({"x^2=2.\n", "c"}), "x^2=2.\n\r\nc\r\n");
+}
+
+class ResultFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/radexo-result-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + dir_ + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    static std::string Content(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void Put(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(ResultFileTest, ExampleBlockSavesByteExactAndReadsBackAsThirteenLines) {
+    const std::string path = Path("求根结果.rtresult");
+    SaveResultFile(path, kExampleBlock);
+    const std::string bytes = Content(path);
+    const std::string head = std::string(50, '*') + "\r\nx^2=2.\n\r\n" +
+                             "\xC8\xE7\xB9\xFB\x78\xCE\xAA\xD5\xFD\xCA\xFD\xA3\xBA\r\n";
+    EXPECT_EQ(bytes.substr(0, head.size()), head);
+    const std::string tail =
+        "\xA1\xFA\xD2\xF2\xB4\xCB\x78\xB4\xF3\xD4\xBC\xCA\xC7-1.41\xBB\xF2-1.42\xA1\xA3\r\n";
+    ASSERT_GE(bytes.size(), tail.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+    EXPECT_EQ(bytes, Utf8ToGbk(ResultText(kExampleBlock)));
+
+    Lines expected = kExampleBlock;
+    expected[1] = "x^2=2.";
+    expected.insert(expected.begin() + 2, "");
+    EXPECT_EQ(ReadResultFile(path), expected);
+}
+
+TEST_F(ResultFileTest, EmptyMemoGivesAnEmptyFile) {
+    Put(Path("r.txt"), "old");
+    SaveResultFile(Path("r.txt"), {});
+    EXPECT_EQ(Content(Path("r.txt")), "");
+    EXPECT_EQ(ReadResultFile(Path("r.txt")), Lines{});
+}
+
+TEST_F(ResultFileTest, ReadsEveryKindOfLineEnd) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"LF only", "a\nb\n", {"a", "b"}},
+        {"CR only", "a\rb\r", {"a", "b"}},
+        {"unterminated last line", "a\r\nb", {"a", "b"}},
+        {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"empty lines inside", "\r\na\r\n\r\n\nb\r\r\n", {"", "a", "", "", "b", ""}},
+        {"zero byte ends the text", std::string("a\r\nb\0c\r\nd\r\n", 11), {"a", "b"}},
+        {"zero byte first", std::string("\0a\r\n", 4), {}},
+        {"GBK line ends", "\xD2\xF2\xCE\xAA\n\xCB\xF9\xD2\xD4\r", {"因为", "所以"}},
+        {"bytes that are no character", "a\xFF\r\n\x81", {"a\xEF\xBF\xBD", "\xEF\xBF\xBD"}},
+    };
+    for (const Case& c : cases) {
+        Put(Path("in.txt"), c.bytes);
+        EXPECT_EQ(ReadResultFile(Path("in.txt")), c.lines) << c.name;
+    }
+}
+
+TEST_F(ResultFileTest, CharactersWithAndWithoutACodePageFormSurvive) {
+    const Lines lines = {"中文 € ×÷", "😀 한국어 ḿ", "ASCII only", "", "末行"};
+    SaveResultFile(Path("r.rtresult"), lines);
+    EXPECT_EQ(ReadResultFile(Path("r.rtresult")), lines);
+    // Four-byte forms hold no line-end byte, so splitting before converting is safe.
+    EXPECT_NE(Content(Path("r.rtresult")).find("\x94\x39\xFC\x36"), std::string::npos);
+}
+
+TEST_F(ResultFileTest, SaveErrorsNameTheFileAndKeepTheOldOne) {
+    const std::string missing = Path("missing/r.rtresult");
+    try {
+        SaveResultFile(missing, kExampleBlock);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + missing + "\". No such file or directory");
+    }
+    EXPECT_EQ(access(Path("missing").c_str(), F_OK), -1);
+
+    const std::string folder = Path("folder.rtresult");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    EXPECT_THROW(SaveResultFile(folder, kExampleBlock), FileError);
+}
+
+TEST_F(ResultFileTest, OpenErrorNamesTheFile) {
+    const std::string missing = Path("nothing.rtresult");
+    try {
+        ReadResultFile(missing);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + missing + "\". No such file or directory");
+    }
+}
+
+}  // namespace
+}  // namespace radexo
