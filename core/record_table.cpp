@@ -225,7 +225,9 @@ void RecordTable::applyRootRule(Whole row, std::string_view edited) {
     Real half = Divide(n, 2);
     if (half == WholePart(half))
         return;
-    cells[2] = "-" + RealToText(RaisePower(-x, Divide(1, n)));
+    std::string root = RealToText(RaisePower(-x, Divide(1, n)));
+    root.insert(root.begin(), '-');
+    cells[2] = std::move(root);
 }
 
 // ---- rows -------------------------------------------------------------------

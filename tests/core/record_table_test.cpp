@@ -1,0 +1,377 @@
+#include "core/record_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace radexo {
+namespace {
+
+constexpr RecorderKind P = RecorderKind::Power;
+constexpr RecorderKind R = RecorderKind::Root;
+
+// One row before an edit, the edit, and the result cell after it. An expected
+// error means the rule must throw that message and leave the result cell as
+// it was (and the edited cell with its new text).
+struct EditCase {
+    RecorderKind kind;
+    std::string first, second, result;
+    int column;
+    std::string text;
+    std::string expectedResult;
+    std::string expectedError;
+};
+
+std::string KindName(RecorderKind k) {
+    return k == P ? "power" : "root";
+}
+
+const std::vector<EditCase> kEditCases = {
+    // Power: base and exponent both filled compute the power.
+    {P, "2", "", "", 2, "1", "2", ""},
+    {P, "2", "1", "2", 2, "10", "1024", ""},
+    {P, "-2", "", "", 2, "3", "-8", ""},
+    {P, "-2", "", "", 2, "2", "4", ""},
+    {P, "2", "3", "", 3, "5", "8", ""},
+    {P, "2", "", "", 2, ".", "1", ""},
+    {P, "", "", "", 1, "1E400", "", ""},
+    // Power: "0" and "0" as texts keep the result; other spellings of zero compute 1.
+    {P, "0", "", "", 2, "0", "", ""},
+    {P, "0", "0", "7", 1, "0", "7", ""},
+    {P, "00", "", "5", 2, "0", "1", ""},
+    // Power: incomplete texts clear the result only when an operand is empty.
+    {P, "2", "3", "8", 1, "-", "8", ""},
+    {P, "2", "3", "8", 1, "", "", ""},
+    {P, "2", "3", "9", 2, "5-", "9", ""},
+    {P, "", "3", "9", 2, "1-2", "", ""},
+    // Power: a missing operand keeps the result.
+    {P, "", "3", "5", 2, "3", "5", ""},
+    // Power: errors leave the result cell alone; the base is converted first.
+    {P, "-8", "", "x", 2, "0.5", "x", "Invalid floating point operation"},
+    {P, "0", "", "x", 2, "-1", "x", "Floating point division by zero"},
+    {P, "10", "", "x", 2, "5000", "x", "Floating point overflow"},
+    {P, "2", "3", "9", 2, "-5-3", "9", "'-5-3' is not a valid floating point value"},
+    {P, "abc", "", "5", 2, "x", "5", "'abc' is not a valid floating point value"},
+
+    // Root: radicand and index filled compute the root.
+    {R, "8", "", "", 2, "3", "2", ""},
+    {R, "-8", "", "", 2, "3", "-2", ""},
+    {R, "-27", "", "", 2, "3", "-3", ""},
+    {R, "16", "", "", 2, "0.5", "256", ""},
+    {R, "-8", "", "k", 2, "1.5", "-4", ""},
+    {R, "", "3", "", 1, "2", "1.25992104989487", ""},
+    {R, "2", "3", "", 1, "27", "3", ""},
+    {R, "8", "3", "", 3, "5", "2", ""},
+    {R, "0", "", "", 2, "3", "0", ""},
+    // Root: an even whole index of a negative radicand keeps the result.
+    {R, "-8", "", "keep", 2, "2", "keep", ""},
+    {R, "-8", "3", "-2", 2, "2", "-2", ""},
+    {R, "-8", "", "keep", 2, "0.5e1", "-1.5157165665104", ""},
+    // Root: incomplete texts and texts reading as zero clear the result.
+    {R, "8", "3", "2", 1, "5-", "", ""},
+    {R, "8", "3", "2", 1, "-", "", ""},
+    {R, "8", "3", "2", 1, ".", "", ""},
+    {R, "", "3", "5", 1, "0", "", ""},
+    {R, "8", "3", "2", 2, "0", "", ""},
+    {R, "8", "3", "2", 3, "0", "", ""},
+    {R, "8", "3", "2", 2, "-0.0", "", ""},
+    // Root: a missing operand keeps the result.
+    {R, "", "3", "5", 2, "3", "5", ""},
+    // Root: errors, in the order edited text, radicand, index.
+    {R, "", "0", "r", 1, "8", "r", "Floating point division by zero"},
+    {R, "y", "x", "r", 2, "abc", "r", "'abc' is not a valid floating point value"},
+    {R, "y", "x", "r", 2, "3", "r", "'y' is not a valid floating point value"},
+    {R, "8", "x", "r", 3, "9", "9", "'x' is not a valid floating point value"},
+    {R, "-8", "x", "r", 1, "-8", "r", "'x' is not a valid floating point value"},
+};
+
+TEST(RecordTableEdit, DerivedColumnRuleOfBothKinds) {
+    for (const EditCase& c : kEditCases) {
+        SCOPED_TRACE(KindName(c.kind) + " [" + c.first + "|" + c.second + "|" + c.result +
+                     "] col " + std::to_string(c.column) + " := " + c.text);
+        RecordTable table(c.kind);
+        table.setCell(1, 1, c.first);
+        table.setCell(2, 1, c.second);
+        table.setCell(3, 1, c.result);
+        std::string error;
+        try {
+            table.ApplyEdit(c.column, 1, c.text);
+        } catch (const NumberError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.expectedError);
+        if (c.column != 3) {
+            EXPECT_EQ(table.cell(c.column, 1), c.text);
+        }
+        EXPECT_EQ(table.cell(3, 1), c.expectedResult);
+        // Only the edited row changes.
+        EXPECT_EQ(table.cell(3, 2), "");
+    }
+}
+
+TEST(RecordTableEdit, TypingIntoACellRunsTheRuleAtEachKeystroke) {
+    RecordTable power(P);
+    power.ApplyEdit(1, 4, "2");
+    std::vector<std::string> seen;
+    for (std::string typed : {"1", "10"}) {
+        power.ApplyEdit(2, 4, typed);
+        seen.push_back(power.cell(3, 4));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"2", "1024"}));
+
+    RecordTable root(R);
+    root.ApplyEdit(2, 1, "3");
+    seen.clear();
+    for (std::string typed : {"2", "27"}) {
+        root.ApplyEdit(1, 1, typed);
+        seen.push_back(root.cell(3, 1));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1.25992104989487", "3"}));
+}
+
+TEST(RecordTableEdit, ErrorLeavesTheEditedTextInPlace) {
+    RecordTable root(R);
+    root.setCell(2, 1, "0");
+    root.setCell(3, 1, "old");
+    EXPECT_THROW(root.ApplyEdit(1, 1, "8"), NumberError);
+    EXPECT_EQ(root.cell(1, 1), "8");
+    EXPECT_EQ(root.cell(3, 1), "old");
+}
+
+TEST(RecordTableKeys, FilterKeepsDigitsMinusPointAndBackspace) {
+    struct Key {
+        char32_t c;
+        bool kept;
+    };
+    const Key keys[] = {{U'0', true},  {U'9', true},  {U'-', true},   {U'.', true},
+                        {8, true},     {U'+', false}, {U'e', false},  {U'E', false},
+                        {U' ', false}, {13, false},   {27, false},    {0x16, false},
+                        {3, false},    {0x18, false}, {U'，', false}, {U'０', false}};
+    for (const Key& k : keys) {
+        EXPECT_EQ(RecordTable::FilterKey(k.c), k.kept) << "code " << static_cast<unsigned>(k.c);
+    }
+}
+
+// ---- initial state and plain fields -----------------------------------------
+
+TEST(RecordTableFields, InitialValuesPerKind) {
+    RecordTable power(P), root(R);
+    EXPECT_EQ(power.title(), "乘方记录器");
+    EXPECT_EQ(root.title(), "开方记录器");
+    EXPECT_EQ(power.introLine(), "Made By Vornak   ");
+    EXPECT_EQ(root.introLine(), "简介：开方记录器 ");
+    EXPECT_EQ(power.introduction(), "Made By Vornak   ");
+    EXPECT_EQ(root.introduction(), "开方记录器 ");
+    for (const RecordTable* t : {&power, &root}) {
+        EXPECT_EQ(t->rowCount(), 9);
+        EXPECT_EQ(t->currentRow(), 1);
+        EXPECT_EQ(t->rowHeight(), 20);
+        EXPECT_EQ(t->tableHeight(), 214);
+        EXPECT_EQ(t->tableWidth(), 478);
+        EXPECT_EQ(t->colWidths(), (std::array<Whole, 4>{30, 120, 120, 180}));
+    }
+    EXPECT_EQ(power.cellText(1, 0), "底数");
+    EXPECT_EQ(power.cellText(3, 0), "幂");
+    EXPECT_EQ(root.cellText(1, 0), "被开方数");
+    EXPECT_EQ(root.cellText(2, 0), "根指数");
+    EXPECT_EQ(root.cellText(3, 0), "开方根");
+    EXPECT_EQ(root.cellText(0, 0), "");
+    EXPECT_EQ(root.cellText(0, 7), "7");
+}
+
+TEST(RecordTableFields, IntroductionDropsOnlyTheFirstPrefix) {
+    RecordTable t(P);
+    t.setIntroLine("简介：简介：x");
+    EXPECT_EQ(t.introduction(), "简介：x");
+    t.setIntroLine("a简介：b");
+    EXPECT_EQ(t.introduction(), "ab");
+    t.setIntroLine("简介 x");
+    EXPECT_EQ(t.introduction(), "简介 x");
+}
+
+// ---- rows ----------------------------------------------------------------------
+
+RecordTable TableOf(RecorderKind kind, const std::vector<std::string>& firsts) {
+    RecordTable t(kind);
+    t.SetDataRowCount(static_cast<Whole>(firsts.size()));
+    for (size_t i = 0; i < firsts.size(); ++i) {
+        Whole r = static_cast<Whole>(i + 1);
+        t.setRow(r, {firsts[i], firsts[i] + "2", firsts[i] + "3"});
+    }
+    return t;
+}
+
+std::vector<std::string> Firsts(const RecordTable& t) {
+    std::vector<std::string> out;
+    for (Whole r = 1; r <= t.rowCount(); ++r)
+        out.push_back(t.cell(1, r));
+    return out;
+}
+
+TEST(RecordTableRows, InsertRowAppendsInPowerAndInsertsAtCurrentInRoot) {
+    RecordTable power = TableOf(P, {"A", "B"});
+    EXPECT_EQ(power.InsertRow(), 3);
+    EXPECT_EQ(Firsts(power), (std::vector<std::string>{"A", "B", ""}));
+    EXPECT_EQ(power.currentRow(), 1);
+
+    RecordTable root = TableOf(R, {"A", "B"});
+    EXPECT_EQ(root.InsertRow(), 1);
+    EXPECT_EQ(Firsts(root), (std::vector<std::string>{"", "A", "B"}));
+    EXPECT_EQ(root.row(1), (RecordTable::Row{"", "", ""}));
+    EXPECT_EQ(root.row(2), (RecordTable::Row{"A", "A2", "A3"}));
+    EXPECT_EQ(root.currentRow(), 1);
+    EXPECT_EQ(root.cellText(0, 3), "3");
+
+    root.setCurrentRow(3);
+    root.InsertRow();
+    EXPECT_EQ(Firsts(root), (std::vector<std::string>{"", "A", "", "B"}));
+    EXPECT_EQ(root.currentRow(), 3);
+}
+
+TEST(RecordTableRows, DeleteRow) {
+    RecordTable one = TableOf(R, {"A"});
+    EXPECT_TRUE(one.DeleteRow().empty());
+    EXPECT_EQ(one.rowCount(), 1);
+    EXPECT_EQ(one.row(1), (RecordTable::Row{"", "", ""}));
+
+    RecordTable t = TableOf(P, {"A", "B", "C"});
+    t.setCurrentRow(2);
+    t.DeleteRow();
+    EXPECT_EQ(Firsts(t), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(t.currentRow(), 2);
+    t.DeleteRow();  // the last row: the selection moves up
+    EXPECT_EQ(Firsts(t), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(t.currentRow(), 1);
+}
+
+TEST(RecordTableRows, DeleteAllRowsAndClearData) {
+    RecordTable t = TableOf(P, {"A", "B", "C"});
+    t.setCurrentRow(3);
+    t.setRowHeight(25);
+    t.ClearData();
+    EXPECT_EQ(Firsts(t), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(t.row(2), (RecordTable::Row{"", "", ""}));
+    EXPECT_EQ(t.currentRow(), 3);
+    EXPECT_EQ(t.rowHeight(), 25);
+
+    t = TableOf(R, {"A", "B", "C"});
+    t.setCurrentRow(3);
+    t.DeleteAllRows();
+    EXPECT_EQ(t.rowCount(), 1);
+    EXPECT_EQ(t.currentRow(), 1);
+    EXPECT_EQ(t.row(1), (RecordTable::Row{"", "", ""}));
+    EXPECT_EQ(t.cellText(0, 1), "1");
+}
+
+TEST(RecordTableRows, SetDataRowCountDropsRowsForGood) {
+    RecordTable t = TableOf(P, {"1", "2", "3", "4", "5", "6", "7", "8", "9"});
+    t.setCurrentRow(7);
+    t.SetDataRowCount(3);
+    EXPECT_EQ(t.currentRow(), 3);
+    t.SetDataRowCount(9);
+    EXPECT_EQ(Firsts(t), (std::vector<std::string>{"1", "2", "3", "", "", "", "", "", ""}));
+    EXPECT_EQ(t.row(9), (RecordTable::Row{"", "", ""}));
+    t.SetDataRowCount(0);
+    EXPECT_EQ(t.rowCount(), 1);
+}
+
+TEST(RecordTableRows, BlockInsertAndRemove) {
+    RecordTable t = TableOf(P, {"A", "B", "C", "D", "E"});
+    t.InsertBlankRows(3, 2);
+    EXPECT_EQ(Firsts(t), (std::vector<std::string>{"A", "B", "", "", "C", "D", "E"}));
+    EXPECT_EQ(t.row(5), (RecordTable::Row{"C", "C2", "C3"}));
+
+    t = TableOf(R, {"A", "B", "C", "D", "E"});
+    t.RemoveRows(2, 3);
+    EXPECT_EQ(Firsts(t), (std::vector<std::string>{"A", "D", "E"}));
+    t.RemoveRows(1, 3);
+    EXPECT_EQ(Firsts(t), (std::vector<std::string>{""}));
+
+    t = TableOf(R, {"A"});
+    t.InsertBlankRows(1, 3);
+    EXPECT_EQ(Firsts(t), (std::vector<std::string>{"", "", "", "A"}));
+}
+
+TEST(RecordTableFormat, HideAndShowNumberColumn) {
+    struct Case {
+        std::array<Whole, 4> start, hidden, shown;
+    };
+    const Case cases[] = {
+        {{30, 120, 120, 180}, {0, 120, 120, 210}, {30, 120, 120, 180}},
+        {{45, 120, 120, 180}, {0, 120, 120, 225}, {30, 120, 120, 195}},
+        {{0, 120, 120, 180}, {0, 120, 120, 180}, {30, 120, 120, 150}},
+        {{30, 120, 120, 10}, {0, 120, 120, 40}, {30, 120, 120, 10}},
+    };
+    for (const Case& c : cases) {
+        RecordTable t(P);
+        t.setColWidths(c.start);
+        t.HideNumberColumn();
+        EXPECT_EQ(t.colWidths(), c.hidden);
+        t.HideNumberColumn();
+        EXPECT_EQ(t.colWidths(), c.hidden);
+        t.ShowNumberColumn();
+        EXPECT_EQ(t.colWidths(), c.shown);
+        t.ShowNumberColumn();
+        EXPECT_EQ(t.colWidths(), c.shown);
+    }
+    RecordTable narrow(R);
+    narrow.setColWidths({0, 1, 1, 5});
+    narrow.ShowNumberColumn();
+    EXPECT_EQ(narrow.colWidth(3), -25);  // kept; the grid draws it as zero
+}
+
+// ---- limits ------------------------------------------------------------------
+
+TEST(RecordTableLimits, RowLimitDependsOnRowHeight) {
+    EXPECT_EQ(RecordTable::MaxDataRowsFor(20), 1'000'000);
+    EXPECT_EQ(RecordTable::MaxDataRowsFor(1), 1'000'000);
+    EXPECT_EQ(RecordTable::MaxDataRowsFor(0), 1'000'000);
+    EXPECT_EQ(RecordTable::MaxDataRowsFor(-5), 1'000'000);
+    EXPECT_EQ(RecordTable::MaxDataRowsFor(3000), 2147483647 / 3000 - 1);
+    EXPECT_EQ(RecordTable::MaxDataRowsFor(RecordTable::kMaxPixels), 127);
+    for (Whole h : {1, 20, 2147, 2148, 3000, 100000, RecordTable::kMaxPixels}) {
+        std::int64_t rows = RecordTable::MaxDataRowsFor(h);
+        EXPECT_LT((rows + 1) * h, std::int64_t{1} << 31) << h;
+    }
+}
+
+TEST(RecordTableLimits, RefusalsChangeNothing) {
+    RecordTable t = TableOf(R, {"A", "B"});
+    EXPECT_THROW(t.SetDataRowCount(RecordTable::kMaxDataRows + 1), TableLimitError);
+    EXPECT_THROW(t.InsertBlankRows(1, 2147483647), TableLimitError);
+    EXPECT_THROW(t.setRowHeight(RecordTable::kMaxPixels + 1), TableLimitError);
+    EXPECT_THROW(t.setTableWidth(-RecordTable::kMaxPixels - 1), TableLimitError);
+    EXPECT_THROW(t.setColWidths({30, 120, 120, 2147483647}), TableLimitError);
+    EXPECT_EQ(Firsts(t), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(t.format(), TableFormat{});
+
+    t.SetDataRowCount(1000);
+    EXPECT_THROW(t.setRowHeight(3'000'000), TableLimitError);
+    EXPECT_EQ(t.rowHeight(), 20);
+    t.setRowHeight(-7);  // negative heights are kept
+    EXPECT_EQ(t.rowHeight(), -7);
+    t.setRowHeight(20);
+
+    t.SetDataRowCount(RecordTable::kMaxDataRows);
+    EXPECT_THROW(t.InsertRow(), TableLimitError);
+    EXPECT_EQ(t.rowCount(), RecordTable::kMaxDataRows);
+    t.DeleteAllRows();
+    EXPECT_EQ(t.rowCount(), 1);
+}
+
+TEST(RecordTableLimits, FormatAndRowCountAreCheckedTogether) {
+    RecordTable t(P);
+    t.SetDataRowCount(500'000);
+    TableFormat tall;
+    tall.rowHeight = 10'000;
+    // Few rows at a tall height fit, though the rows held now would not.
+    t.SetFormatAndRowCount(tall, 100);
+    EXPECT_EQ(t.rowCount(), 100);
+    EXPECT_EQ(t.rowHeight(), 10'000);
+    EXPECT_THROW(t.SetFormatAndRowCount(tall, 300'000), TableLimitError);
+    EXPECT_EQ(t.rowCount(), 100);
+}
+
+}  // namespace
+}  // namespace radexo
