@@ -1,0 +1,216 @@
+#include "core/key_value_store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/text_file.h"
+
+namespace radexo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KeyValueStoreFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) /
+               ("kvs_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    static void WriteBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Bytes(const std::string& path) { return ReadWholeFile(path); }
+
+    fs::path dir_;
+};
+
+const char* const kSample =
+    "[Main]\r\n"
+    "Title =  spaced value \t\r\n"
+    "dq=\"quoted  \"\r\n"
+    "sq=' single '\r\n"
+    "odd=\"not matched'\r\n"
+    "lone=\"\r\n"
+    "empty=\r\n"
+    "eq=a=b\r\n"
+    "Title=second occurrence\r\n"
+    "hex=0x1E\r\n"
+    "dollar=$FF\r\n"
+    "neg=-$10\r\n"
+    "padded=  12  \r\n"
+    "quotedint=\"7\"\r\n"
+    "trail=12a\r\n"
+    "big=2147483648\r\n"
+    "just a line\r\n"
+    "[main]\r\n"
+    "extra=from the second main\r\n"
+    "[ Rows ]\r\n"
+    "1=x\r\n";
+
+TEST(KeyValueStore, ReadingTrimsUnquotesAndIgnoresCase) {
+    KeyValueStore s = KeyValueStore::Parse(kSample);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;  // nullptr: missing
+    };
+    const Case cases[] = {
+        {"main", "title", "spaced value"},
+        {"MAIN", "TITLE", "spaced value"},
+        {"main", "dq", "quoted  "},
+        {"main", "sq", " single "},
+        {"main", "odd", "\"not matched'"},
+        {"main", "lone", "\""},
+        {"main", "empty", ""},
+        {"main", "eq", "a=b"},
+        {"main", "extra", nullptr},  // a second section of the same name is never read
+        {"rows", "1", "x"},
+        {"main", "missing", nullptr},
+        {"nowhere", "title", nullptr},
+        {"main", "just a line", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        std::optional<std::string> v = s.ReadString(c.section, c.key);
+        if (c.expected) {
+            ASSERT_TRUE(v.has_value());
+            EXPECT_EQ(*v, c.expected);
+        } else {
+            EXPECT_FALSE(v.has_value());
+            EXPECT_EQ(s.ReadString(c.section, c.key, "fallback"), "fallback");
+        }
+    }
+}
+
+TEST(KeyValueStore, IntegersGoThroughTheWholeNumberRules) {
+    KeyValueStore s = KeyValueStore::Parse(kSample);
+    struct Case {
+        const char* key;
+        Whole expected;
+    };
+    const Case cases[] = {{"hex", 30},      {"dollar", 255}, {"neg", -16}, {"padded", 12},
+                          {"quotedint", 7}, {"trail", -99},  {"big", -99}, {"title", -99},
+                          {"empty", -99},   {"missing", -99}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(s.ReadInteger("main", c.key, -99), c.expected) << c.key;
+    }
+}
+
+TEST(KeyValueStore, LongValuesAreCutTo2047BytesOnACharacterBoundary) {
+    std::string ascii(3000, 'a');
+    std::string chinese;
+    for (int i = 0; i < 1100; ++i)
+        chinese += "\xD6\xD0";  // 中 in GBK
+    std::string quoted = "\"" + std::string(2047, 'q') + "\"";
+    KeyValueStore s = KeyValueStore::Parse("[s]\r\na=" + ascii + "\r\nc=" + chinese +
+                                           "\r\nq=" + quoted + "\r\nx=" + std::string(2047, 'x'));
+    EXPECT_EQ(s.ReadString("s", "a")->size(), 2047u);
+    std::string cut = *s.ReadString("s", "c");
+    EXPECT_EQ(Utf8ToGbk(cut).size(), 2046u);  // 1023 whole characters
+    EXPECT_EQ(cut.substr(0, 3), "中");
+    EXPECT_EQ(*s.ReadString("s", "q"), std::string(2047, 'q'));
+    EXPECT_EQ(*s.ReadString("s", "x"), std::string(2047, 'x'));
+    EXPECT_EQ(s.ReadTrimmed("s", "a")->size(), 3000u);
+}
+
+TEST(KeyValueStore, CutGbkKeepsWholeCharacters) {
+    EXPECT_EQ(CutGbk("ab\xD6\xD0", 3), "ab");
+    EXPECT_EQ(CutGbk("ab\xD6\xD0", 4), "ab\xD6\xD0");
+    EXPECT_EQ(CutGbk("a\x81\x30\x81\x30z", 4), "a");  // a four-byte form is one character
+    EXPECT_EQ(CutGbk("a\x81\x30\x81\x30z", 5), "a\x81\x30\x81\x30");
+    EXPECT_EQ(CutGbk("\x80\x80\x80", 2), "\x80\x80");  // the euro sign is one byte
+}
+
+TEST(KeyValueStore, WritesChangeOnlyTheirEntries) {
+    // Lines the store does not understand, invalid GBK included, survive byte for byte.
+    const std::string before =
+        "; comment\r\n"
+        "[main]\r\n"
+        "title = old \r\n"
+        "junk \xFF\xFE line\r\n"
+        "\r\n"
+        "[other]\n"
+        "k=v\r"
+        "[main]\r\n"
+        "title=shadow\r\n";
+    KeyValueStore s = KeyValueStore::Parse(before);
+    s.WriteString("MAIN", "Title", " new value ");
+    s.WriteString("main", "Added", "\"as is\"");
+    s.WriteString("Fresh", "1", "中");
+    s.WriteInteger("other", "n", -5);
+    const std::string expected =
+        "; comment\r\n"
+        "[main]\r\n"
+        "title= new value \r\n"
+        "junk \xFF\xFE line\r\n"
+        "Added=\"as is\"\r\n"
+        "\r\n"
+        "[other]\r\n"
+        "k=v\r\n"
+        "n=-5\r\n"
+        "[main]\r\n"
+        "title=shadow\r\n"
+        "[Fresh]\r\n"
+        "1=\xD6\xD0\r\n";
+    EXPECT_EQ(s.ToBytes(), expected);
+    // Reading after writing sees the new values, unchanged text read the usual way.
+    EXPECT_EQ(*s.ReadString("main", "title"), "new value");
+    EXPECT_EQ(*s.ReadString("main", "added"), "as is");
+    EXPECT_EQ(*s.ReadString("fresh", "1"), "中");
+}
+
+TEST(KeyValueStore, RefusesTextsThatWouldBreakTheFile) {
+    KeyValueStore s;
+    EXPECT_THROW(s.WriteString("main", "Intro", "a\r\nb"), std::invalid_argument);
+    EXPECT_THROW(s.WriteString("main", "k=v", "x"), std::invalid_argument);
+    EXPECT_THROW(s.WriteString("ma]in", "k", "x"), std::invalid_argument);
+    EXPECT_EQ(s.ToBytes(), "");
+}
+
+TEST_F(KeyValueStoreFiles, MissingFileReadsAsEmptyAndIsCreatedOnSave) {
+    std::string path = Path("new.ini");
+    KeyValueStore s = KeyValueStore::Load(path);
+    EXPECT_FALSE(s.ReadString("main", "Title").has_value());
+    EXPECT_EQ(s.ReadInteger("main", "RowCount", 10), 10);
+    s.WriteString("main", "Title", "标题");
+    s.Save(path);
+    EXPECT_EQ(Bytes(path), "[main]\r\nTitle=\xB1\xEA\xCC\xE2\r\n");
+    EXPECT_EQ(*KeyValueStore::Load(path).ReadString("main", "title"), "标题");
+}
+
+TEST_F(KeyValueStoreFiles, UnreadablePathsReadAsEmpty) {
+    EXPECT_FALSE(KeyValueStore::Load(dir_.string()).HasSection("main"));
+    EXPECT_FALSE(KeyValueStore::Load("").HasSection("main"));
+    EXPECT_FALSE(KeyValueStore::Load("/dev/null").HasSection("main"));
+}
+
+TEST_F(KeyValueStoreFiles, FailedSaveThrowsAndLeavesNoFile) {
+    KeyValueStore s;
+    s.WriteString("main", "k", "v");
+    EXPECT_THROW(s.Save(Path("no/such/dir/x.ini")), FileError);
+    EXPECT_THROW(s.Save(dir_.string()), FileError);
+    EXPECT_TRUE(fs::is_directory(dir_));
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(KeyValueStoreFiles, OversizedFileIsRefused) {
+    std::string path = Path("huge.ini");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "[main]\r\n";
+    }
+    fs::resize_file(path, KeyValueStore::kMaxFileBytes + 1);  // sparse: costs no disk
+    EXPECT_THROW(KeyValueStore::Load(path), FileError);
+}
+
+}  // namespace
+}  // namespace radexo
