@@ -87,6 +87,56 @@ bool IsFocusMoveInsideWindow(Qt::FocusReason reason) {
     }
 }
 
+namespace {
+
+// Set on a window from its first activation until the events of that
+// activation are delivered: the focus Qt gives its first control then counts
+// as entering it.
+constexpr char kFirstActivation[] = "radexoFirstActivation";
+
+class FirstActivation : public QObject {
+public:
+    FirstActivation(QWidget* window, QWidget* first) : QObject(window), first_(first) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) {
+            watched->removeEventFilter(this);
+            auto* window = static_cast<QWidget*>(watched);
+            // Qt gives the focus to the first control in tab order right after
+            // this event; the control's own field handlers see the flag.
+            window->setProperty(kFirstActivation, true);
+            QMetaObject::invokeMethod(
+                this,
+                [this, window] {
+                    window->setProperty(kFirstActivation, false);
+                    // Focus moved elsewhere by code before the first showing:
+                    // the first control takes it now, as a move in the window.
+                    if (first_ && window->isActiveWindow() && !window->focusWidget())
+                        first_->setFocus(Qt::OtherFocusReason);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> first_;
+};
+
+bool TakeFirstActivation(QWidget* field) {
+    QWidget* window = field->window();
+    if (!window->property(kFirstActivation).toBool())
+        return false;
+    window->setProperty(kFirstActivation, false);
+    return true;
+}
+
+}  // namespace
+
 FieldEvents::FieldEvents(QWidget* field, FocusHandler onEnter, FocusHandler onExit,
                          KeyHandler onKeyPress)
     : QObject(field),
@@ -98,10 +148,15 @@ FieldEvents::FieldEvents(QWidget* field, FocusHandler onEnter, FocusHandler onEx
 
 bool FieldEvents::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-        case QEvent::FocusIn:
-            if (onEnter_ && IsFocusMoveInsideWindow(static_cast<QFocusEvent*>(event)->reason()))
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            const bool entered = IsFocusMoveInsideWindow(reason) ||
+                                 (reason == Qt::ActiveWindowFocusReason &&
+                                  TakeFirstActivation(static_cast<QWidget*>(watched)));
+            if (onEnter_ && entered)
                 onEnter_();
             break;
+        }
         case QEvent::FocusOut:
             if (onExit_ && IsFocusMoveInsideWindow(static_cast<QFocusEvent*>(event)->reason()))
                 onExit_();
@@ -122,33 +177,6 @@ bool FieldEvents::eventFilter(QObject* watched, QEvent* event) {
     }
     return QObject::eventFilter(watched, event);
 }
-
-namespace {
-
-class FirstActivation : public QObject {
-public:
-    FirstActivation(QWidget* window, QWidget* first) : QObject(window), first_(first) {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate) {
-            watched->removeEventFilter(this);
-            // The window is already the active one here, so the focus moves at
-            // once, as a move inside the window.
-            if (first_ && !first_->hasFocus())
-                first_->setFocus(Qt::OtherFocusReason);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> first_;
-};
-
-}  // namespace
 
 void EnterOnFirstActivation(QWidget* window, QWidget* first) {
     new FirstActivation(window, first);

@@ -64,7 +64,9 @@ void ShowAndRaise(QWidget* window) {
         window->showNormal();
     else
         window->show();
-    window->raise();
+    // The offscreen platform keeps no stacking order, and says so at each raise.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        window->raise();
     window->activateWindow();
 }
 

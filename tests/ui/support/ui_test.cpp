@@ -1,0 +1,61 @@
+#include "support/ui_test.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include "ui/application.h"
+#include "ui/window_style.h"
+
+namespace radexo::ui::test {
+
+int RunUiTests(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    return RUN_ALL_TESTS();
+}
+
+void UiTest::SetUp() {
+    windows_ = std::make_unique<WindowSet>();
+}
+
+void UiTest::TearDown() {
+    Settle();
+    platform_.verifyAllTaken();
+    windows_.reset();
+    Settle();
+}
+
+void UiTest::Settle() {
+    // Deferred deletions included; a few rounds deliver events posted while
+    // delivering others.
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+void UiTest::Activate(QWidget* window) {
+    ShowAndRaise(window);
+    for (int i = 0; i < 100 && QApplication::activeWindow() != window; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), window)
+        << window->objectName().toStdString() << " did not become active";
+}
+
+void UiTest::Click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    Settle();
+}
+
+void UiTest::Press(QWidget* window, int key, Qt::KeyboardModifiers mods) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QTest::keyClick(target, Qt::Key(key), mods);
+    Settle();
+}
+
+}  // namespace radexo::ui::test

@@ -1,0 +1,54 @@
+// Shared pieces of the window tests: the test programs' main, and a fixture
+// with a fresh window set, the scripted platform and the modal watchdog.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <ostream>
+
+#include "support/scripted_platform.h"
+#include "ui/window_set.h"
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace radexo::ui::test {
+
+// main() of a window test program: the offscreen platform unless another is
+// chosen, the application set up as the program does it, then every test.
+int RunUiTests(int argc, char** argv);
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    WindowSet& windows() { return *windows_; }
+
+    // Shows a window, brings it to the front and waits until it is active.
+    static void Activate(QWidget* window);
+    // Moves the focus inside the active window as a click would.
+    static void Click(QWidget* widget);
+    // Presses a key in the window that has the focus (shortcuts included).
+    static void Press(QWidget* window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    // Delivers pending events.
+    static void Settle();
+
+    template <class T = QLineEdit>
+    T* find(QWidget* window, const QString& name) {
+        T* child = window->findChild<T*>(name);
+        EXPECT_NE(child, nullptr) << "no control " << name.toStdString();
+        return child;
+    }
+
+    ScriptedPlatform platform_;
+    ModalWatchdog watchdog_;
+    std::unique_ptr<WindowSet> windows_;
+};
+
+}  // namespace radexo::ui::test
