@@ -153,7 +153,8 @@ TEST(TextToReal, IsCorrectlyRoundedLikeTheLibrary) {
         int exponent = static_cast<int>(rng() % 9800) - 4900;
         if (rng() % 2)
             exponent = static_cast<int>(rng() % 80) - 40;
-        text += "E" + std::to_string(exponent);
+        text += 'E';
+        text += std::to_string(exponent);
         errno = 0;
         Real expected = std::strtold(text.c_str(), nullptr);
         if (std::isinf(expected)) {
