@@ -149,7 +149,7 @@ TEST(TextToReal, IsCorrectlyRoundedLikeTheLibrary) {
         for (int d = 0; d < digits; ++d)
             text += static_cast<char>('0' + rng() % 10);
         if (rng() % 2)
-            text.insert(rng() % (text.size() + 1), ".");
+            text.insert(text.begin() + static_cast<long>(rng() % (text.size() + 1)), '.');
         int exponent = static_cast<int>(rng() % 9800) - 4900;
         if (rng() % 2)
             exponent = static_cast<int>(rng() % 80) - 40;
