@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -38,7 +39,7 @@ public:
         char* src = const_cast<char*>(in);
         while (inLeft > 0) {
             size_t oldSize = out.size();
-            size_t room = inLeft * 4 + 16;
+            size_t room = inLeft + inLeft / 2 + 16;
             out.resize(oldSize + room);
             char* dst = out.data() + oldSize;
             size_t dstLeft = room;
@@ -54,10 +55,6 @@ private:
     iconv_t cd_;
 };
 
-Converter& ToCodePage() {
-    thread_local Converter c("CP936", "UTF-8");
-    return c;
-}
 Converter& FromCodePage() {
     thread_local Converter c("UTF-8", "CP936");
     return c;
@@ -203,6 +200,45 @@ bool WriteAll(int fd, std::string_view bytes) {
 // with an error once this much has come.
 constexpr size_t kMaxIrregularRead = size_t{256} << 20;
 
+// iconv's answers for every character of the Basic Multilingual Plane,
+// asked once: the code-page form of each (0x80 for the euro sign, two-byte
+// codes as lead * 256 + trail), 0 where the code page lacks it. Encoding then
+// costs a table look-up per character instead of an iconv call per run.
+const std::vector<std::uint16_t>& CodePageOfBmp() {
+    static const std::vector<std::uint16_t> codes = [] {
+        std::vector<std::uint16_t> t(0x10000, 0);
+        Converter encode("CP936", "UTF-8");
+        std::string out;
+        for (unsigned cp = 0x80; cp <= 0xFFFF; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF)
+                continue;
+            char u[3];
+            size_t len;
+            if (cp < 0x800) {
+                u[0] = static_cast<char>(0xC0 | (cp >> 6));
+                u[1] = static_cast<char>(0x80 | (cp & 0x3F));
+                len = 2;
+            } else {
+                u[0] = static_cast<char>(0xE0 | (cp >> 12));
+                u[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                u[2] = static_cast<char>(0x80 | (cp & 0x3F));
+                len = 3;
+            }
+            out.clear();
+            if (encode.Convert(u, len, out) != len)
+                continue;
+            if (out.size() == 1 && static_cast<unsigned char>(out[0]) >= 0x80) {
+                t[cp] = static_cast<unsigned char>(out[0]);
+            } else if (out.size() == 2) {
+                t[cp] = static_cast<std::uint16_t>((static_cast<unsigned char>(out[0]) << 8) |
+                                                   static_cast<unsigned char>(out[1]));
+            }
+        }
+        return t;
+    }();
+    return codes;
+}
+
 }  // namespace
 
 std::string Utf8ToGbk(std::string_view utf8) {
@@ -213,10 +249,12 @@ std::string Utf8ToGbk(std::string_view utf8) {
 }
 
 void AppendUtf8AsGbk(std::string_view utf8, std::string& out) {
+    const std::vector<std::uint16_t>& codes = CodePageOfBmp();
     size_t i = 0;
     const size_t n = utf8.size();
     while (i < n) {
-        if (IsAscii(static_cast<unsigned char>(utf8[i]))) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (IsAscii(c)) {
             size_t j = i + 1;
             while (j < n && IsAscii(static_cast<unsigned char>(utf8[j])))
                 ++j;
@@ -224,24 +262,33 @@ void AppendUtf8AsGbk(std::string_view utf8, std::string& out) {
             i = j;
             continue;
         }
-        // A run of non-ASCII bytes holds whole UTF-8 characters (their bytes
-        // are never ASCII), so it converts on its own.
-        size_t j = i + 1;
-        while (j < n && !IsAscii(static_cast<unsigned char>(utf8[j])))
-            ++j;
-        i += ToCodePage().Convert(utf8.data() + i, j - i, out);
-        if (i == j)
-            continue;
-        // The code page lacks the character at i, or it is no character.
-        size_t len = Utf8CharLength(utf8.substr(i, j - i));
+        size_t len = Utf8CharLength(utf8.substr(i));
         if (len == 0) {
             out += '?';
             ++i;
             continue;
         }
-        // GB18030 holds every character. Its form is written only when it
-        // reads back as the same character: glibc encodes a few characters to
-        // two-byte codes that its own decoder then rejects.
+        if (len <= 3) {
+            auto b = [&](size_t k) { return static_cast<unsigned>(utf8[i + k]) & 0x3Fu; };
+            unsigned cp =
+                len == 2 ? ((c & 0x1Fu) << 6) | b(1) : ((c & 0x0Fu) << 12) | (b(1) << 6) | b(2);
+            std::uint16_t code = codes[cp];
+            if (code > 0xFF) {
+                out += static_cast<char>(code >> 8);
+                out += static_cast<char>(code & 0xFF);
+                i += len;
+                continue;
+            }
+            if (code != 0) {
+                out += static_cast<char>(code);
+                i += len;
+                continue;
+            }
+        }
+        // The code page lacks the character. GB18030 holds every character;
+        // its form is written only when it reads back as the same character:
+        // glibc encodes a few characters to two-byte codes that its own
+        // decoder then rejects.
         std::string form;
         std::string back;
         if (ToGb18030().Convert(utf8.data() + i, len, form) == len && !form.empty() &&
@@ -418,7 +465,7 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
         fail(errno);
     if (!WriteAll(fd, bytes))
         fail(errno);
-    if (fsync(fd) != 0)
+    if (fdatasync(fd) != 0)
         fail(errno);
     if (!guard.Close()) {
         int error = errno;
