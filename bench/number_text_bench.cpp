@@ -140,13 +140,14 @@ BENCHMARK(BM_strtold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealToText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_snprintf)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run for the summary.
+// Keeps the processor time per iteration of every run for the summary (less
+// disturbed than wall time when the machine is shared).
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
+                seconds[run.benchmark_name()] = run.cpu_accumulated_time / run.iterations;
             }
         }
         ConsoleReporter::ReportRuns(runs);

@@ -14,11 +14,10 @@
 // elsewhere), so every printed digit is the exact value's digit.
 #include "core/number_text.h"
 
-#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 namespace radexo {
 
@@ -144,43 +143,36 @@ Real TextToReal(std::string_view text) {
         value = scale >= 0 ? l * kExactPow10[scale] : l / kExactPow10[-scale];
     } else {
         // Canonical form: significant digits without separator, then "e" and the
-        // power of ten of the last kept digit.
-        std::string canonical;
-        long long lastDigitPower = exponent - fractionDigits;  // power of the last digit in text
+        // power of ten of the last kept digit. It lives on the stack: at most
+        // kMaxKeptDigits digits, a marker digit and the exponent.
+        char canonical[kMaxKeptDigits + 32];
         std::size_t kept = 0;
         bool started = false;
         long long digitsAfterKept = 0;
         bool nonzeroAfterKept = false;
-        canonical.reserve(64);
         for (const char* q = mantissaBegin; q != mantissaEnd; ++q) {
             char c = *q;
-            if (!IsDigit(c))
-                continue;
-            if (!started && c == '0')
+            if (!IsDigit(c) || (!started && c == '0'))
                 continue;
             started = true;
             if (kept < kMaxKeptDigits) {
-                canonical += c;
-                ++kept;
+                canonical[kept++] = c;
             } else {
                 ++digitsAfterKept;
                 nonzeroAfterKept |= c != '0';
             }
         }
-        long long power = lastDigitPower + digitsAfterKept;
+        long long power = exponent - fractionDigits + digitsAfterKept;
         if (nonzeroAfterKept) {
-            canonical += '1';
+            canonical[kept++] = '1';
             --power;
         }
         if (power > kExponentClamp)
             power = kExponentClamp;
         if (power < -kExponentClamp)
             power = -kExponentClamp;
-        canonical += 'e';
-        canonical += std::to_string(power);
-        errno = 0;
-        char* parsedEnd = nullptr;
-        value = std::strtold(canonical.c_str(), &parsedEnd);
+        std::snprintf(canonical + kept, 32, "e%lld", power);
+        value = std::strtold(canonical, nullptr);
         if (std::isinf(value))
             ThrowRealError(text);
     }
