@@ -155,8 +155,7 @@ void TForm2::placeControls() {
     xnumber_->setGeometry(360, 24, 137, 24);
     jieguo_->setGeometry(16, 104, 609, 225);
     jieguocontent_->setGeometry(16, 24, 577, 185);
-    madeby_->move(554, 338);
-    madeby_->adjustSize();
+    PlaceLabel(madeby_, 554, 338, kClientWidth);
 
     setTabOrder(xextracted_, xtime_);
     setTabOrder(xtime_, gotoroot_);

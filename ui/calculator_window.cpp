@@ -172,8 +172,7 @@ void TForm1::createMenus() {
 
 void TForm1::placeControls() {
     title_->setGeometry(0, 0, kClientWidth, 20);
-    madeby_->move(653, 312);
-    madeby_->adjustSize();
+    PlaceLabel(madeby_, 653, 312, kClientWidth);
     chengfang_->setGeometry(16, 32, 348, 273);
     kaifang_->setGeometry(376, 32, 348, 273);
 

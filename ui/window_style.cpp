@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <mutex>
 
 namespace radexo::ui {
@@ -16,9 +17,9 @@ namespace radexo::ui {
 void InstallFontSubstitutions() {
     static std::once_flag once;
     std::call_once(once, [] {
-        QFont::insertSubstitutions(kSansFont,
-                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif"),
-                                    QStringLiteral("Noto Sans CJK SC")});
+        QFont::insertSubstitutions(
+            kSansFont, {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans"),
+                        QStringLiteral("Sans Serif")});
         QFont::insertSubstitutions(kHeiFont,
                                    {QStringLiteral("SimHei"), QStringLiteral("Noto Sans CJK SC"),
                                     QStringLiteral("WenQuanYi Zen Hei")});
@@ -73,6 +74,12 @@ void ShowAndRaise(QWidget* window) {
 void NameControl(QWidget* widget, const QString& objectName, const QString& accessibleName) {
     widget->setObjectName(objectName);
     widget->setAccessibleName(accessibleName.isEmpty() ? objectName : accessibleName);
+}
+
+void PlaceLabel(QWidget* label, int left, int top, int clientWidth) {
+    label->adjustSize();
+    constexpr int kMargin = 2;
+    label->move(std::min(left, clientWidth - label->width() - kMargin), top);
 }
 
 QIcon ProgramIcon() {

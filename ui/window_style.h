@@ -39,6 +39,11 @@ void ShowAndRaise(QWidget* window);
 // or caption gives one.
 void NameControl(QWidget* widget, const QString& objectName, const QString& accessibleName);
 
+// Places a label at its design position, moved left as far as needed for its
+// text to end inside the client area (fonts here may be wider than the
+// design's).
+void PlaceLabel(QWidget* label, int left, int top, int clientWidth);
+
 // The program's icon: a root sign, drawn once.
 QIcon ProgramIcon();
 

@@ -40,6 +40,7 @@ protected:
 
     void press(const QString& button) { Click(find<QPushButton>(form1_, button)); }
     QString text(const QString& field) { return find(form1_, field)->text(); }
+    QFont madeby_font() { return find<QLabel>(form1_, QStringLiteral("madeby"))->font(); }
 
     TForm1* form1_ = nullptr;
 };
@@ -172,7 +173,14 @@ TEST_F(CalculatorWindowTest, ControlsAtTheirPlaces) {
     }
     EXPECT_EQ(form1_->centralWidget()->size(), QSize(737, 333));
     EXPECT_EQ(form1_->windowTitle(), QStringLiteral("Radexo V1.1 Made By Vornak"));
-    EXPECT_EQ(find<QLabel>(form1_, QStringLiteral("madeby"))->pos(), QPoint(653, 312));
+    // The credit sits at 653, 312, or further left when this font is wider
+    // than the design's, but never runs past the client area.
+    const QRect madeby = find<QLabel>(form1_, QStringLiteral("madeby"))->geometry();
+    EXPECT_EQ(madeby.top(), 312);
+    EXPECT_LE(madeby.left(), 653);
+    EXPECT_LE(madeby.right(), 737);
+    EXPECT_GE(madeby.width(),
+              QFontMetrics(madeby_font()).horizontalAdvance(QStringLiteral("Made By Vornak")));
     EXPECT_FALSE(form1_->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form1_->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(form1_->minimumSize(), form1_->maximumSize());
@@ -180,9 +188,11 @@ TEST_F(CalculatorWindowTest, ControlsAtTheirPlaces) {
     EXPECT_FALSE(find<QGroupBox>(form1_, QStringLiteral("rtcal"))->font().bold());
     EXPECT_EQ(find(form1_, QStringLiteral("Fmi"))->font().pixelSize(), 13);
     // Every control but the labels has a name a screen reader can say.
-    for (QWidget* w : form1_->centralWidget()->findChildren<QWidget*>())
-        if (!qobject_cast<QLabel*>(w))
+    for (QWidget* w : form1_->centralWidget()->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(w)) {
             EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(CalculatorWindowTest, MenuCommandsShowWindowsWithoutResettingThem) {

@@ -1,0 +1,64 @@
+// radexo-screenshots: renders every window of the program to a PNG file in
+// the folder given on the command line, as the windows look after start, and
+// the approximation window once more after the typical run (radicand 2,
+// index 2, bound 0.1), so long result lines can be checked too.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QWidget>
+#include <cstdio>
+
+#include "ui/application.h"
+#include "ui/approximation_window.h"
+#include "ui/prompted_field.h"
+#include "ui/window_set.h"
+#include "ui/window_style.h"
+
+namespace {
+
+bool Render(QWidget* window, const QDir& dir, const QString& name) {
+    radexo::ui::ShowAndRaise(window);
+    QCoreApplication::processEvents();
+    const QString file = dir.filePath(name + QStringLiteral(".png"));
+    if (!window->grab().save(file)) {
+        std::fprintf(stderr, "radexo-screenshots: cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: radexo-screenshots FOLDER\n");
+        return 2;
+    }
+    radexo::ui::SetUpApplication(app);
+    QDir dir(QString::fromLocal8Bit(argv[1]));
+    if (!dir.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "radexo-screenshots: cannot create %s\n", argv[1]);
+        return 1;
+    }
+    radexo::ui::WindowSet windows;
+    bool ok = true;
+    for (QWidget* window : windows.windows()) {
+        ok = Render(window, dir, window->objectName()) && ok;
+        window->hide();
+    }
+
+    radexo::ui::TForm2* form2 = windows.form2();
+    for (const char* name : {"xextracted", "xtime"}) {
+        auto* field = form2->findChild<QLineEdit*>(QString::fromLatin1(name));
+        field->setText(QStringLiteral("2"));
+        radexo::ui::SetTextColour(field, radexo::ui::kTextColour);
+    }
+    form2->gotorootClick();
+    ok = Render(form2, dir, QStringLiteral("Form2-run")) && ok;
+    return ok ? 0 : 1;
+}
