@@ -431,6 +431,15 @@ Real ApproximateScaled(Real v, int q) {
     return v * std::pow(10.0L, static_cast<Real>(q));
 }
 
+// The nearest integer to a Real in [0, 2^62], without a change of the x87
+// rounding mode: adding 2^63 leaves the integer in the significand's low bits.
+std::uint64_t NearestWhole(Real v) {
+    Real shifted = v + 0x1p63L;
+    std::uint64_t significand;
+    std::memcpy(&significand, &shifted, sizeof significand);
+    return significand - (1ull << 63);
+}
+
 struct Decoded {
     bool negative;
     int exponentField;
@@ -477,7 +486,10 @@ std::string RealToText(Real value) {
     // binary exponent and then confirmed exactly; q = 15 - E brings the value
     // into [10^14, 10^15).
     int bits = 64 - __builtin_clzll(m) + e;  // 2^(bits-1) <= |value| < 2^bits
-    int decimalExponent = static_cast<int>(std::floor((bits - 1) * 0.30102999566398119521L)) + 1;
+    // floor((bits - 1) * log10(2)) + 1, within one of the truth, in integers:
+    // converting an x87 value to an integer switches the rounding mode twice,
+    // which costs more than the rest of the fast path.
+    int decimalExponent = (((bits - 1) * 78913) >> 18) + 1;
     for (;;) {
         ScaledValue scaled(m, e, 15 - decimalExponent);
         if (scaled.CompareWith(2 * kDigits15Low) < 0) {
@@ -490,7 +502,7 @@ std::string RealToText(Real value) {
         }
         // The 15 digits rounded half up: D with 2D-1 <= 2 v 10^q < 2D+1.
         Real approx = ApproximateScaled(magnitude, 15 - decimalExponent);
-        std::uint64_t digits = static_cast<std::uint64_t>(approx + 0.5L);
+        std::uint64_t digits = NearestWhole(approx);
         if (digits < kDigits15Low)
             digits = kDigits15Low;
         if (digits > kDigits15High)
