@@ -178,6 +178,16 @@ const std::string* KeyValueStore::findLine(std::string_view section, std::string
     return nullptr;
 }
 
+std::optional<std::string_view> KeyValueStore::ReadRawTrimmed(std::string_view section,
+                                                              std::string_view key) const {
+    const std::string* line = findLine(section, key);
+    if (!line)
+        return std::nullopt;
+    std::string_view k, v;
+    SplitEntry(*line, k, v);
+    return Trim(v);
+}
+
 std::optional<std::string> KeyValueStore::ReadTrimmed(std::string_view section,
                                                       std::string_view key) const {
     const std::string* line = findLine(section, key);

@@ -52,6 +52,9 @@ public:
     Whole ReadInteger(std::string_view section, std::string_view key, Whole fallback) const;
     // The value trimmed of blanks only: not unquoted, not cut.
     std::optional<std::string> ReadTrimmed(std::string_view section, std::string_view key) const;
+    // The same as the file's raw bytes, valid until the store changes.
+    std::optional<std::string_view> ReadRawTrimmed(std::string_view section,
+                                                   std::string_view key) const;
 
     bool HasSection(std::string_view section) const;
 

@@ -39,13 +39,26 @@ bool IsEncoded(std::string_view v) {
     return lineBreak;
 }
 
+// Longer values are never taken for the one-line form of a text with line
+// breaks; they read as plain values, cut like any other.
+constexpr size_t kMaxEncodedBytes = 64 * 1024;
+
 std::optional<std::string> ReadText(const KeyValueStore& store, std::string_view section,
                                     std::string_view key) {
-    std::optional<std::string> trimmed = store.ReadTrimmed(section, key);
-    if (!trimmed)
+    std::optional<std::string_view> raw = store.ReadRawTrimmed(section, key);
+    if (!raw)
         return std::nullopt;
-    if (IsEncoded(*trimmed))
-        return DecodeRecordValue(*trimmed);
+    // A quotation mark is never part of a GBK character and an escape's ASCII
+    // bytes stand as they are, so the raw bytes rule out most plain values
+    // before any conversion; the converted text decides.
+    bool maybeEncoded = raw->size() >= 2 && raw->size() <= kMaxEncodedBytes &&
+                        raw->front() == '"' && raw->back() == '"' &&
+                        (raw->find("\\r") != raw->npos || raw->find("\\n") != raw->npos);
+    if (maybeEncoded) {
+        std::string text = GbkToUtf8(*raw);
+        if (IsEncoded(text))
+            return DecodeRecordValue(text);
+    }
     return store.ReadString(section, key);
 }
 

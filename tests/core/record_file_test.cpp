@@ -1,0 +1,403 @@
+#include "core/record_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/key_value_store.h"
+#include "core/text_file.h"
+
+namespace radexo {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr RecorderKind P = RecorderKind::Power;
+constexpr RecorderKind R = RecorderKind::Root;
+
+// Lines joined with CR LF, each line ended by one.
+std::string CrLf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+const std::vector<std::string> kExampleLines = {"[main]",
+                                                "Title=乘方记录器",
+                                                "Intro=二的乘方",
+                                                "RowCount=3",
+                                                "Height=214",
+                                                "Width=478",
+                                                "DefaultRowHeight=20",
+                                                "colwidth0=30",
+                                                "colwidth1=120",
+                                                "colwidth2=120",
+                                                "colwidth3=180",
+                                                "[1]",
+                                                "1=2",
+                                                "2=10",
+                                                "3=1024",
+                                                "[2]",
+                                                "1=3",
+                                                "2=2",
+                                                "3=9",
+                                                "[3]",
+                                                "1=",
+                                                "2=",
+                                                "3="};
+
+class RecordFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) /
+               ("recfile_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    static void WriteBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    // A file written from UTF-8 lines, stored in GBK with CR LF.
+    std::string FileOf(const std::string& name, const std::vector<std::string>& lines) {
+        std::string path = Path(name);
+        WriteBytes(path, Utf8ToGbk(CrLf(lines)));
+        return path;
+    }
+    static RecordTable ExampleTable() {
+        RecordTable t(P);
+        t.setIntroLine("简介：二的乘方");
+        t.SetDataRowCount(2);
+        t.setRow(1, {"2", "10", "1024"});
+        t.setRow(2, {"3", "2", "9"});
+        return t;
+    }
+    static RecordTable TwoRows(RecorderKind kind) {
+        RecordTable t(kind);
+        t.SetDataRowCount(2);
+        t.setRow(1, {"a", "b", "c"});
+        t.setRow(2, {"d", "e", "f"});
+        return t;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(RecordFileTest, SaveWritesTheExampleByteForByte) {
+    std::string path = Path("example.cfini");
+    SaveRecordFile(ExampleTable(), path);
+    std::string bytes = ReadWholeFile(path);
+    EXPECT_EQ(bytes, Utf8ToGbk(CrLf(kExampleLines)));
+    // GBK, not UTF-8: 二 is B6 FE.
+    EXPECT_NE(bytes.find("Intro=\xB6\xFE"), std::string::npos);
+    EXPECT_EQ(bytes.find('\n', 0), bytes.find('\r', 0) + 1);
+}
+
+TEST_F(RecordFileTest, SaveOfInitialTables) {
+    std::string rootPath = Path("root.kfini");
+    SaveRecordFile(RecordTable(R), rootPath);
+    KeyValueStore root = KeyValueStore::Load(rootPath);
+    EXPECT_EQ(*root.ReadTrimmed("main", "Title"), "开方记录器");
+    EXPECT_NE(ReadWholeFile(rootPath).find(Utf8ToGbk("Intro=开方记录器 \r\n")), std::string::npos);
+    EXPECT_EQ(root.ReadInteger("main", "RowCount", 0), 10);
+    for (int r = 1; r <= 10; ++r) {
+        for (const char* k : {"1", "2", "3"}) {
+            EXPECT_EQ(root.ReadString(std::to_string(r), k), std::string());
+        }
+    }
+    EXPECT_FALSE(root.HasSection("11"));
+
+    std::string powerPath = Path("power.cfini");
+    SaveRecordFile(RecordTable(P), powerPath);
+    EXPECT_NE(ReadWholeFile(powerPath).find("Intro=Made By Vornak   \r\n"), std::string::npos);
+    RecordTable back(P);
+    OpenRecordFile(back, powerPath);
+    EXPECT_EQ(back.introLine(), "简介：Made By Vornak");
+    EXPECT_EQ(back.rowCount(), 9);
+}
+
+TEST_F(RecordFileTest, OpenReplacesEverything) {
+    std::string path = FileOf("example.cfini", kExampleLines);
+    for (RecorderKind kind : {P, R}) {
+        RecordTable t(kind);
+        t.setRowHeight(30);
+        t.setCurrentRow(9);
+        t.setCell(1, 1, "old");
+        OpenRecordFile(t, path);
+        EXPECT_EQ(t.title(), "乘方记录器");
+        EXPECT_EQ(t.introLine(), "简介：二的乘方");
+        EXPECT_EQ(t.rowCount(), 2);
+        EXPECT_EQ(t.currentRow(), 2);
+        EXPECT_EQ(t.format(), TableFormat{});
+        EXPECT_EQ(t.row(1), (RecordTable::Row{"2", "10", "1024"}));
+        EXPECT_EQ(t.row(2), (RecordTable::Row{"3", "2", "9"}));
+    }
+}
+
+TEST_F(RecordFileTest, RowCountKeyIsFoundInAnySpelling) {
+    for (const char* spelling : {"RowCount", "rowcount", "ROWCOUNT", "rOwCoUnT"}) {
+        std::vector<std::string> lines = kExampleLines;
+        lines[3] = std::string(spelling) + "=3";
+        std::string path = FileOf("spelled.ini", lines);
+        for (RecorderKind kind : {P, R}) {
+            RecordTable t(kind);
+            OpenRecordFile(t, path);
+            EXPECT_EQ(t.rowCount(), 2) << spelling;
+            RecordTable a = TwoRows(kind);
+            AppendRecordFile(a, path, false, false);
+            EXPECT_EQ(a.rowCount(), 5) << spelling;
+        }
+    }
+}
+
+TEST_F(RecordFileTest, AppendAddsABlankRowThenTheFileRows) {
+    std::string path = FileOf("example.cfini", kExampleLines);
+    struct Case {
+        bool format, texts;
+    };
+    for (Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(std::to_string(c.format) + std::to_string(c.texts));
+        RecordTable t = TwoRows(R);
+        t.setColWidths({40, 100, 100, 200});
+        t.setTableHeight(300);
+        AppendRecordFile(t, path, c.format, c.texts);
+        ASSERT_EQ(t.rowCount(), 5);
+        EXPECT_EQ(t.row(1), (RecordTable::Row{"a", "b", "c"}));
+        EXPECT_EQ(t.row(2), (RecordTable::Row{"d", "e", "f"}));
+        EXPECT_EQ(t.row(3), (RecordTable::Row{"", "", ""}));
+        EXPECT_EQ(t.row(4), (RecordTable::Row{"2", "10", "1024"}));
+        EXPECT_EQ(t.row(5), (RecordTable::Row{"3", "2", "9"}));
+        EXPECT_EQ(t.colWidth(0), c.format ? 30 : 40);
+        EXPECT_EQ(t.tableHeight(), c.format ? 214 : 300);
+        EXPECT_EQ(t.title(), c.texts ? "乘方记录器" : "开方记录器");
+        EXPECT_EQ(t.introLine(), c.texts ? "简介：二的乘方" : "简介：开方记录器 ");
+    }
+}
+
+TEST_F(RecordFileTest, AppendWithoutRowCountAddsNineRows) {
+    std::vector<std::string> lines = {"[main]"};
+    for (int s = 1; s <= 10; ++s) {
+        std::string n = std::to_string(s);
+        lines.push_back(std::string("[").append(n).append("]"));
+        lines.push_back(std::string("1=r").append(n));
+    }
+    std::string path = FileOf("uncounted.ini", lines);
+    RecordTable t(P);
+    t.SetDataRowCount(1);
+    AppendRecordFile(t, path, true, true);
+    ASSERT_EQ(t.rowCount(), 10);
+    EXPECT_EQ(t.cell(1, 2), "");
+    EXPECT_EQ(t.cell(1, 3), "r1");
+    EXPECT_EQ(t.cell(1, 10), "r8");
+    EXPECT_EQ(t.cell(2, 10), "");
+    // Missing texts and format fall back to the recorder's own name and the table's format.
+    EXPECT_EQ(t.title(), "乘方记录器");
+    EXPECT_EQ(t.introLine(), "简介：乘方记录器");
+    EXPECT_EQ(t.format(), TableFormat{});
+}
+
+TEST_F(RecordFileTest, SavingOverALongerTableLeavesItsOldSections) {
+    std::string path = Path("shrink.cfini");
+    RecordTable ten(P);
+    ten.SetDataRowCount(10);
+    for (Whole r = 1; r <= 10; ++r)
+        ten.setCell(1, r, "old" + std::to_string(r));
+    SaveRecordFile(ten, path);
+    SaveRecordFile(TwoRows(P), path);
+
+    KeyValueStore store = KeyValueStore::Load(path);
+    EXPECT_EQ(store.ReadInteger("main", "RowCount", 0), 3);
+    EXPECT_EQ(*store.ReadString("3", "1"), "");
+    for (int s = 4; s <= 11; ++s)
+        EXPECT_TRUE(store.HasSection(std::to_string(s))) << s;
+    EXPECT_EQ(*store.ReadString("4", "1"), "old4");
+    // Every section is written once: the old sections stay where they stood.
+    std::string bytes = ReadWholeFile(path);
+    EXPECT_EQ(bytes.find("[1]"), bytes.rfind("[1]"));
+    EXPECT_LT(bytes.find("[3]"), bytes.find("[4]"));
+
+    RecordTable back(R);
+    OpenRecordFile(back, path);
+    EXPECT_EQ(back.rowCount(), 2);
+    EXPECT_EQ(back.row(2), (RecordTable::Row{"d", "e", "f"}));
+}
+
+TEST_F(RecordFileTest, MissingFileAndMissingKeysGiveDefaults) {
+    RecordTable t = TwoRows(R);
+    t.setTitle("mine");
+    t.setRowHeight(33);
+    OpenRecordFile(t, Path("does-not-exist.kfini"));
+    EXPECT_EQ(t.title(), "开方记录器");
+    EXPECT_EQ(t.introLine(), "简介：开方记录器");
+    EXPECT_EQ(t.rowCount(), 2);
+    EXPECT_EQ(t.rowHeight(), 33);
+    EXPECT_EQ(t.row(1), (RecordTable::Row{"", "", ""}));
+
+    // Keys present but unreadable as integers keep the current values.
+    std::string path = FileOf("partial.ini", {"[main]", "Title= \"  带引号 \" ", "Height=0x12C",
+                                              "Width=wide", "RowCount=3", "[2]", "3=only"});
+    RecordTable p = TwoRows(P);
+    p.setTableWidth(500);
+    OpenRecordFile(p, path);
+    EXPECT_EQ(p.title(), "  带引号 ");
+    EXPECT_EQ(p.introLine(), "简介：乘方记录器");
+    EXPECT_EQ(p.tableHeight(), 300);
+    EXPECT_EQ(p.tableWidth(), 500);
+    EXPECT_EQ(p.row(1), (RecordTable::Row{"", "", ""}));
+    EXPECT_EQ(p.row(2), (RecordTable::Row{"", "", "only"}));
+}
+
+TEST_F(RecordFileTest, TextsSurviveARoundTrip) {
+    struct Case {
+        std::string title, intro;
+    };
+    const Case cases[] = {
+        {"乘方：二与三", "二的乘方，€ 与 😀 与 ß"},
+        {"t", "第一行\r\n第二行"},
+        {"t", "ends with a break\r\n"},
+        {"t", "  blanks around\nand a lone LF  "},
+        {"t", "a back\\slash \\n and \"quotes\"\r\nnext"},
+        {"t", "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.intro);
+        RecordTable t(P);
+        t.setTitle(c.title);
+        t.setIntroLine("简介：" + c.intro);
+        t.setCell(1, 1, "多行\r\n单元");
+        t.setCell(3, 9, "€");
+        std::string path = Path("texts.cfini");
+        SaveRecordFile(t, path);
+        // Every CR of the file starts a CR LF line end and every LF ends one.
+        std::string bytes = ReadWholeFile(path);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\r') {
+                EXPECT_EQ(bytes[i + 1], '\n') << i;
+            }
+            if (bytes[i] == '\n') {
+                EXPECT_EQ(bytes[i - 1], '\r') << i;
+            }
+        }
+        RecordTable back(R);
+        OpenRecordFile(back, path);
+        EXPECT_EQ(back.title(), c.title);
+        EXPECT_EQ(back.introLine(), "简介：" + c.intro);
+        EXPECT_EQ(back.cell(1, 1), "多行\r\n单元");
+        EXPECT_EQ(back.cell(3, 9), "€");
+    }
+}
+
+TEST(RecordValue, OnlyTextsWithLineBreaksAreEncoded) {
+    EXPECT_EQ(EncodeRecordValue("plain \"text\" with \\n"), "plain \"text\" with \\n");
+    EXPECT_EQ(EncodeRecordValue("a\r\nb\\"), "\"a\\r\\nb\\\\\"");
+    EXPECT_EQ(DecodeRecordValue("\"a\\r\\nb\\\\\""), "a\r\nb\\");
+    // Quoted text without an escaped line break reads as it stands.
+    EXPECT_EQ(DecodeRecordValue("\"C:\\\\dir\""), "\"C:\\\\dir\"");
+    EXPECT_EQ(DecodeRecordValue("\"bad \\q \\n\""), "\"bad \\q \\n\"");
+}
+
+TEST_F(RecordFileTest, HostileCountsAndSizesAreRefusedWithNothingChanged) {
+    struct Case {
+        std::vector<std::string> main;
+    };
+    const Case cases[] = {
+        {{"RowCount=2147483647"}},
+        {{"RowCount=1000002"}},
+        {{"RowCount=0x7FFFFFFF"}},
+        {{"DefaultRowHeight=16777216"}},
+        {{"Height=-2147483648"}},
+        {{"colwidth3=99999999"}},
+        {{"RowCount=100000", "DefaultRowHeight=100000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.main[0]);
+        std::vector<std::string> lines = {"[main]", "Title=hostile"};
+        lines.insert(lines.end(), c.main.begin(), c.main.end());
+        lines.insert(lines.end(), {"[1]", "1=x"});
+        std::string path = FileOf("hostile.ini", lines);
+        RecordTable t = TwoRows(P);
+        EXPECT_THROW(OpenRecordFile(t, path), TableLimitError);
+        EXPECT_THROW(AppendRecordFile(t, path, true, true), TableLimitError);
+        EXPECT_EQ(t.title(), "乘方记录器");
+        EXPECT_EQ(t.rowCount(), 2);
+        EXPECT_EQ(t.row(1), (RecordTable::Row{"a", "b", "c"}));
+        EXPECT_EQ(t.format(), TableFormat{});
+    }
+    // Appending stays within the limit as a whole, old rows included.
+    std::string path = FileOf("many.ini", {"[main]", "RowCount=999999"});
+    RecordTable t = TwoRows(R);
+    EXPECT_THROW(AppendRecordFile(t, path, false, false), TableLimitError);
+    EXPECT_EQ(t.rowCount(), 2);
+}
+
+TEST_F(RecordFileTest, CountsLeavingNoRowKeepOneBlankRowAndNegativeSizesAreKept) {
+    for (const char* count : {"1", "0", "-5", "-2147483648"}) {
+        SCOPED_TRACE(count);
+        std::string path = FileOf("empty.ini", {"[main]", std::string("RowCount=") + count,
+                                                "Height=-10", "colwidth0=-1", "[1]", "1=not read"});
+        RecordTable t = TwoRows(R);
+        OpenRecordFile(t, path);
+        EXPECT_EQ(t.rowCount(), 1);
+        EXPECT_EQ(t.row(1), (RecordTable::Row{"", "", ""}));
+        EXPECT_EQ(t.tableHeight(), -10);
+        EXPECT_EQ(t.colWidth(0), -1);
+
+        RecordTable a = TwoRows(P);
+        AppendRecordFile(a, path, false, false);
+        EXPECT_EQ(a.rowCount(), 3);
+        EXPECT_EQ(a.row(3), (RecordTable::Row{"", "", ""}));
+    }
+}
+
+TEST_F(RecordFileTest, GarbageOpensAsAFileWithoutKeys) {
+    std::mt19937 random(12345);
+    std::string noise(1 << 16, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const std::string inputs[] = {
+        noise,
+        std::string(8 << 20, 'x'),                                   // one huge line
+        "[main]\r\nTitle=" + std::string(1 << 20, '\xFF') + "\r\n",  // invalid GBK
+        "[main\r\n=\r\n[]\r\n[1]\r\n1\r\n==\r\n",
+    };
+    for (const std::string& bytes : inputs) {
+        std::string path = Path("garbage.cfini");
+        WriteBytes(path, bytes);
+        RecordTable t = TwoRows(P);
+        OpenRecordFile(t, path);
+        EXPECT_LE(t.rowCount(), 2);
+        EXPECT_LE(t.title().size(), 3 * KeyValueStore::kMaxValueBytes);
+        RecordTable a = TwoRows(R);
+        AppendRecordFile(a, path, true, true);
+        EXPECT_GE(a.rowCount(), 3);
+    }
+}
+
+TEST_F(RecordFileTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
+    std::string bad = Path("missing-dir/x.cfini");
+    try {
+        SaveRecordFile(ExampleTable(), bad);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + bad);
+    }
+    // A file too large to be a record file is neither read nor replaced.
+    std::string huge = Path("huge.cfini");
+    WriteBytes(huge, "[main]\r\n");
+    fs::resize_file(huge, KeyValueStore::kMaxFileBytes + 1);
+    EXPECT_THROW(SaveRecordFile(ExampleTable(), huge), FileError);
+    EXPECT_EQ(fs::file_size(huge), KeyValueStore::kMaxFileBytes + 1);
+    RecordTable t = TwoRows(P);
+    EXPECT_THROW(OpenRecordFile(t, huge), FileError);
+    EXPECT_EQ(t.rowCount(), 2);
+}
+
+}  // namespace
+}  // namespace radexo
