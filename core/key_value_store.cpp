@@ -1,6 +1,7 @@
 #include "core/key_value_store.h"
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 
@@ -70,7 +71,7 @@ std::optional<std::string_view> HeaderName(std::string_view line) {
     return Trim(t.substr(1, close - 1));
 }
 
-// The key of an entry line and its raw value, or nothing for a line without "=".
+// The key of an entry line and its raw value, or false for a line without "=".
 bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& value) {
     size_t eq = line.find('=');
     if (eq == std::string_view::npos)
@@ -80,13 +81,66 @@ bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& 
     return true;
 }
 
-void CheckName(std::string_view name, std::string_view forbidden) {
-    if (name.find_first_of(forbidden) != std::string_view::npos || name.find('\0') != name.npos) {
+bool HasAny(std::string_view text, char a, char b, char c) {
+    for (char ch : text) {
+        if (ch == a || ch == b || ch == c || ch == '\0')
+            return true;
+    }
+    return false;
+}
+
+void CheckName(std::string_view name, char forbidden) {
+    if (HasAny(name, '\r', '\n', forbidden)) {
         throw std::invalid_argument("A section or key name holds a character a file cannot keep");
     }
 }
 
+std::string_view Unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+        return v.substr(1, v.size() - 2);
+    }
+    return v;
+}
+
 }  // namespace
+
+// ---- name index ----------------------------------------------------------------
+
+template <class NameOf>
+std::uint32_t KeyValueStore::NameIndex::find(std::string_view lower, const NameOf& nameOf) const {
+    if (slots_.empty())
+        return kNone;
+    size_t mask = slots_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(lower)&mask;; i = (i + 1) & mask) {
+        std::uint32_t at = slots_[i];
+        if (at == kNone)
+            return kNone;
+        if (nameOf(at) == lower)
+            return at;
+    }
+}
+
+template <class NameOf>
+void KeyValueStore::NameIndex::insert(std::string_view lower, std::uint32_t index,
+                                      const NameOf& nameOf) {
+    if (2 * (count_ + 1) > slots_.size()) {
+        std::vector<std::uint32_t> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(16, old.size() * 2), kNone);
+        count_ = 0;
+        for (std::uint32_t at : old) {
+            if (at != kNone)
+                insert(nameOf(at), at, nameOf);
+        }
+    }
+    size_t mask = slots_.size() - 1;
+    size_t i = std::hash<std::string_view>{}(lower)&mask;
+    while (slots_[i] != kNone)
+        i = (i + 1) & mask;
+    slots_[i] = index;
+    ++count_;
+}
+
+// ---- reading -------------------------------------------------------------------
 
 std::string_view CutGbk(std::string_view gbk, size_t limit) {
     if (gbk.size() <= limit)
@@ -108,20 +162,43 @@ std::string_view CutGbk(std::string_view gbk, size_t limit) {
 
 KeyValueStore KeyValueStore::Parse(std::string_view bytes) {
     KeyValueStore store;
-    std::vector<std::string> lines = SplitTextLines(bytes);
-    store.sections_.emplace_back();  // lines before the first header
-    for (std::string& line : lines) {
-        if (auto name = HeaderName(line)) {
-            store.index_.try_emplace(LowerName(*name), store.sections_.size());
-            store.sections_.emplace_back();
-            store.sections_.back().header = std::move(line);
-        } else {
-            store.sections_.back().lines.push_back(std::move(line));
+    // A zero byte ends the text, as in every text file of the program.
+    bytes = bytes.substr(0, std::min(bytes.size(), bytes.find('\0')));
+    store.bytes_.assign(bytes);
+    const std::string& b = store.bytes_;
+    size_t pos = 0;
+    const size_t size = b.size();
+    while (pos < size) {
+        size_t end = pos;
+        while (end < size && b[end] != '\r' && b[end] != '\n')
+            ++end;
+        store.lines_.push_back({pos, end - pos});
+        pos = end;
+        if (pos < size && b[pos] == '\r')
+            ++pos;
+        if (pos < size && b[pos] == '\n' && (pos == end || b[pos - 1] == '\r'))
+            ++pos;
+    }
+    bool inSection = false;
+    for (size_t i = 0; i < store.lines_.size(); ++i) {
+        std::string_view text = store.line(i);
+        if (auto name = HeaderName(text)) {
+            if (!store.fileSections_.empty())
+                store.fileSections_.back().end = i;
+            FileSection s;
+            s.header = i;
+            s.lower = LowerName(*name);
+            store.fileSections_.push_back(std::move(s));
+            inSection = true;
+        } else if (!inSection) {
+            store.preambleEnd_ = i + 1;
         }
     }
-    for (Section& s : store.sections_) {
-        size_t end = s.lines.size();
-        while (end > 0 && Trim(s.lines[end - 1]).empty())
+    if (!store.fileSections_.empty())
+        store.fileSections_.back().end = store.lines_.size();
+    for (FileSection& s : store.fileSections_) {
+        size_t end = s.end;
+        while (end > s.header + 1 && Trim(store.line(end - 1)).empty())
             --end;
         s.contentEnd = end;
     }
@@ -152,64 +229,88 @@ KeyValueStore KeyValueStore::Load(const std::string& path) {
     return Parse(bytes);
 }
 
-const KeyValueStore::Section* KeyValueStore::findSection(std::string_view section) const {
-    auto it = index_.find(LowerName(section));
-    return it == index_.end() ? nullptr : &sections_[it->second];
+void KeyValueStore::buildFileIndex() const {
+    auto nameOf = [this](std::uint32_t at) -> std::string_view { return fileSections_[at].lower; };
+    for (size_t i = 0; i < fileSections_.size(); ++i) {
+        if (fileIndex_.find(fileSections_[i].lower, nameOf) == NameIndex::kNone) {
+            fileIndex_.insert(fileSections_[i].lower, static_cast<std::uint32_t>(i), nameOf);
+        }
+    }
+    fileIndexed_ = true;
 }
 
-KeyValueStore::Section* KeyValueStore::findSection(std::string_view section) {
-    auto it = index_.find(LowerName(section));
-    return it == index_.end() ? nullptr : &sections_[it->second];
+std::uint32_t KeyValueStore::fileSection(std::string_view lower) const {
+    if (!fileIndexed_)
+        buildFileIndex();
+    return fileIndex_.find(
+        lower, [this](std::uint32_t at) -> std::string_view { return fileSections_[at].lower; });
+}
+
+std::uint32_t KeyValueStore::pendingSection(std::string_view lower) const {
+    return pendingIndex_.find(
+        lower, [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].lower; });
+}
+
+KeyValueStore::SectionHandle KeyValueStore::FindSection(std::string_view section) const {
+    std::string lower = LowerName(section);
+    return SectionHandle{pendingSection(lower), fileSection(lower)};
 }
 
 bool KeyValueStore::HasSection(std::string_view section) const {
-    return findSection(section) != nullptr;
+    return static_cast<bool>(FindSection(section));
 }
 
-const std::string* KeyValueStore::findLine(std::string_view section, std::string_view key) const {
-    const Section* s = findSection(section);
-    if (!s)
-        return nullptr;
-    for (size_t i = 0; i < s->contentEnd; ++i) {
-        std::string_view k, v;
-        if (SplitEntry(s->lines[i], k, v) && SameName(k, key))
-            return &s->lines[i];
+std::optional<std::string_view> KeyValueStore::findValue(const SectionHandle& section,
+                                                         std::string_view key) const {
+    if (section.pending != NameIndex::kNone) {
+        for (std::uint32_t e = pendingSections_[section.pending].first; e != NameIndex::kNone;
+             e = pendingEntries_[e].next) {
+            if (SameName(pendingEntries_[e].key, key))
+                return pendingEntries_[e].value;
+        }
     }
-    return nullptr;
+    if (section.file == NameIndex::kNone)
+        return std::nullopt;
+    const FileSection& s = fileSections_[section.file];
+    for (size_t i = s.header + 1; i < s.contentEnd; ++i) {
+        std::string_view k, v;
+        if (SplitEntry(line(i), k, v) && SameName(k, key))
+            return v;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> KeyValueStore::ReadRawTrimmed(const SectionHandle& section,
+                                                              std::string_view key) const {
+    std::optional<std::string_view> v = findValue(section, key);
+    if (!v)
+        return std::nullopt;
+    return Trim(*v);
 }
 
 std::optional<std::string_view> KeyValueStore::ReadRawTrimmed(std::string_view section,
                                                               std::string_view key) const {
-    const std::string* line = findLine(section, key);
-    if (!line)
-        return std::nullopt;
-    std::string_view k, v;
-    SplitEntry(*line, k, v);
-    return Trim(v);
+    return ReadRawTrimmed(FindSection(section), key);
+}
+
+std::string KeyValueStore::ValueText(std::string_view rawTrimmed) {
+    return ToUtf8(CutGbk(Unquote(rawTrimmed), kMaxValueBytes));
 }
 
 std::optional<std::string> KeyValueStore::ReadTrimmed(std::string_view section,
                                                       std::string_view key) const {
-    const std::string* line = findLine(section, key);
-    if (!line)
+    std::optional<std::string_view> v = ReadRawTrimmed(section, key);
+    if (!v)
         return std::nullopt;
-    std::string_view k, v;
-    SplitEntry(*line, k, v);
-    return ToUtf8(Trim(v));
+    return ToUtf8(*v);
 }
 
 std::optional<std::string> KeyValueStore::ReadString(std::string_view section,
                                                      std::string_view key) const {
-    const std::string* line = findLine(section, key);
-    if (!line)
+    std::optional<std::string_view> v = ReadRawTrimmed(section, key);
+    if (!v)
         return std::nullopt;
-    std::string_view k, v;
-    SplitEntry(*line, k, v);
-    v = Trim(v);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
-        v = v.substr(1, v.size() - 2);
-    }
-    return ToUtf8(CutGbk(v, kMaxValueBytes));
+    return ValueText(*v);
 }
 
 std::string KeyValueStore::ReadString(std::string_view section, std::string_view key,
@@ -230,56 +331,125 @@ Whole KeyValueStore::ReadInteger(std::string_view section, std::string_view key,
     }
 }
 
+// ---- writing -------------------------------------------------------------------
+
 void KeyValueStore::WriteString(std::string_view section, std::string_view key,
                                 std::string_view value) {
-    CheckName(section, "\r\n]");
-    CheckName(key, "\r\n=");
-    if (value.find_first_of("\r\n") != std::string_view::npos || value.find('\0') != value.npos) {
+    CheckName(section, ']');
+    CheckName(key, '=');
+    if (HasAny(value, '\r', '\n', '\n')) {
         throw std::invalid_argument("A value written to a file may not hold a line break");
     }
-    Section* s = findSection(section);
-    if (!s) {
-        index_.emplace(LowerName(section), sections_.size());
-        sections_.emplace_back();
-        s = &sections_.back();
-        s->header = "[" + ToGbk(section) + "]";
+    std::string lower = LowerName(section);
+    std::uint32_t p = lastWritten_;
+    if (p == NameIndex::kNone || pendingSections_[p].lower != lower)
+        p = pendingSection(lower);
+    if (p == NameIndex::kNone) {
+        p = static_cast<std::uint32_t>(pendingSections_.size());
+        PendingSection s;
+        s.name = ToGbk(section);
+        s.lower = std::move(lower);
+        pendingSections_.push_back(std::move(s));
+        pendingIndex_.insert(
+            pendingSections_.back().lower, p,
+            [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].lower; });
     }
-    std::string gbkValue = ToGbk(value);
-    for (size_t i = 0; i < s->contentEnd; ++i) {
-        std::string_view k, v;
-        if (SplitEntry(s->lines[i], k, v) && SameName(k, key)) {
-            std::string line;
-            line.reserve(k.size() + 1 + gbkValue.size());
-            line.append(k).append("=").append(gbkValue);
-            s->lines[i] = std::move(line);
+    lastWritten_ = p;
+    PendingSection& s = pendingSections_[p];
+    for (std::uint32_t e = s.first; e != NameIndex::kNone; e = pendingEntries_[e].next) {
+        if (SameName(pendingEntries_[e].key, key)) {
+            pendingEntries_[e].value = ToGbk(value);
             return;
         }
     }
-    std::string line = ToGbk(key);
-    line.append("=").append(gbkValue);
-    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(s->contentEnd), std::move(line));
-    ++s->contentEnd;
+    auto e = static_cast<std::uint32_t>(pendingEntries_.size());
+    pendingEntries_.push_back({ToGbk(key), ToGbk(value), NameIndex::kNone});
+    if (s.last == NameIndex::kNone) {
+        s.first = e;
+    } else {
+        pendingEntries_[s.last].next = e;
+    }
+    s.last = e;
+}
+
+void KeyValueStore::Reserve(size_t sections, size_t entries) {
+    pendingSections_.reserve(pendingSections_.size() + sections);
+    pendingEntries_.reserve(pendingEntries_.size() + entries);
 }
 
 void KeyValueStore::WriteInteger(std::string_view section, std::string_view key, Whole value) {
     WriteString(section, key, WholeToText(value));
 }
 
+// One pass over the file's lines: a written entry replaces the first entry of
+// its key in the first section of its name, entries not found go to the end of
+// that section, and sections not found to the end of the file.
 std::string KeyValueStore::ToBytes() const {
-    size_t total = 0;
-    for (const Section& s : sections_) {
-        if (!s.header.empty())
-            total += s.header.size() + 2;
-        for (const std::string& line : s.lines)
-            total += line.size() + 2;
-    }
+    size_t estimate = bytes_.size() + 2 * lines_.size();
+    for (const PendingEntry& e : pendingEntries_)
+        estimate += e.key.size() + e.value.size() + 3;
+    for (const PendingSection& s : pendingSections_)
+        estimate += s.name.size() + 4;
     std::string out;
-    out.reserve(total);
-    for (const Section& s : sections_) {
-        if (!s.header.empty())
-            out.append(s.header).append("\r\n");
-        for (const std::string& line : s.lines)
-            out.append(line).append("\r\n");
+    out.reserve(estimate);
+    auto put = [&out](std::string_view text) { out.append(text).append("\r\n"); };
+    auto putEntry = [&out](std::string_view key, std::string_view value) {
+        out.append(key).append("=").append(value).append("\r\n");
+    };
+
+    std::vector<bool> merged(pendingSections_.size(), false);
+    std::vector<bool> written(pendingEntries_.size(), false);
+    for (size_t i = 0; i < preambleEnd_; ++i)
+        put(line(i));
+    std::uint32_t hint = 0;
+    for (const FileSection& s : fileSections_) {
+        put(line(s.header));
+        // Files written by the program hold their sections in the order they
+        // are written again, so the next pending section is the likely match.
+        std::uint32_t p = hint < pendingSections_.size() && pendingSections_[hint].lower == s.lower
+                              ? hint
+                              : pendingSection(s.lower);
+        if (p != NameIndex::kNone)
+            hint = p + 1;
+        bool merging = p != NameIndex::kNone && !merged[p];
+        for (size_t i = s.header + 1; i < s.contentEnd; ++i) {
+            std::string_view k, v;
+            std::uint32_t match = NameIndex::kNone;
+            if (merging && SplitEntry(line(i), k, v)) {
+                for (std::uint32_t e = pendingSections_[p].first; e != NameIndex::kNone;
+                     e = pendingEntries_[e].next) {
+                    if (!written[e] && SameName(pendingEntries_[e].key, k)) {
+                        match = e;
+                        break;
+                    }
+                }
+            }
+            if (match == NameIndex::kNone) {
+                put(line(i));
+            } else {
+                putEntry(k, pendingEntries_[match].value);
+                written[match] = true;
+            }
+        }
+        if (merging) {
+            for (std::uint32_t e = pendingSections_[p].first; e != NameIndex::kNone;
+                 e = pendingEntries_[e].next) {
+                if (!written[e])
+                    putEntry(pendingEntries_[e].key, pendingEntries_[e].value);
+            }
+            merged[p] = true;
+        }
+        for (size_t i = s.contentEnd; i < s.end; ++i)
+            put(line(i));
+    }
+    for (size_t p = 0; p < pendingSections_.size(); ++p) {
+        if (merged[p])
+            continue;
+        out.append("[").append(pendingSections_[p].name).append("]\r\n");
+        for (std::uint32_t e = pendingSections_[p].first; e != NameIndex::kNone;
+             e = pendingEntries_[e].next) {
+            putEntry(pendingEntries_[e].key, pendingEntries_[e].value);
+        }
     }
     return out;
 }

@@ -23,7 +23,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/number_text.h"
@@ -58,6 +57,22 @@ public:
 
     bool HasSection(std::string_view section) const;
 
+    // A section looked up once for several reads.
+    struct SectionHandle {
+        std::uint32_t pending = 0xFFFFFFFFu;
+        std::uint32_t file = 0xFFFFFFFFu;
+        explicit operator bool() const { return pending != 0xFFFFFFFFu || file != 0xFFFFFFFFu; }
+    };
+    SectionHandle FindSection(std::string_view section) const;
+    // The raw GBK value trimmed of blanks, valid until the store changes.
+    std::optional<std::string_view> ReadRawTrimmed(const SectionHandle& section,
+                                                   std::string_view key) const;
+    // What ReadString gives for a raw trimmed value: unquoted, cut, in UTF-8.
+    static std::string ValueText(std::string_view rawTrimmed);
+
+    // Room for the writes to come, so that a large save grows nothing twice.
+    void Reserve(size_t sections, size_t entries);
+
     // The value goes out unchanged (converted to GBK); it may not hold a line
     // break, and names may not hold line breaks, "=" (keys) or "]" (sections):
     // std::invalid_argument.
@@ -70,18 +85,61 @@ public:
     void Save(const std::string& path) const;
 
 private:
-    struct Section {
-        std::string header;              // raw "[name]" line; empty before the first section
-        std::vector<std::string> lines;  // raw lines after the header
-        size_t contentEnd = 0;           // lines from here on are blank
+    // Open addressing from lower-case names to indexes; names live elsewhere.
+    class NameIndex {
+    public:
+        static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+        template <class NameOf>
+        std::uint32_t find(std::string_view lower, const NameOf& nameOf) const;
+        template <class NameOf>
+        void insert(std::string_view lower, std::uint32_t index, const NameOf& nameOf);
+
+    private:
+        std::vector<std::uint32_t> slots_;  // kNone: empty
+        size_t count_ = 0;
     };
 
-    const std::string* findLine(std::string_view section, std::string_view key) const;
-    Section* findSection(std::string_view section);
-    const Section* findSection(std::string_view section) const;
+    struct Span {
+        size_t offset = 0;
+        size_t length = 0;
+    };
+    struct FileSection {
+        size_t header = 0;      // line of "[name]"
+        size_t contentEnd = 0;  // entries lie in (header, contentEnd); blank lines follow
+        size_t end = 0;         // one past the section's last line
+        std::string lower;      // lower-case name
+    };
+    struct PendingEntry {
+        std::string key;    // GBK
+        std::string value;  // GBK
+        std::uint32_t next = NameIndex::kNone;
+    };
+    struct PendingSection {
+        std::string name;  // GBK, as first written
+        std::string lower;
+        std::uint32_t first = NameIndex::kNone;
+        std::uint32_t last = NameIndex::kNone;
+    };
 
-    std::vector<Section> sections_;
-    std::unordered_map<std::string, size_t> index_;  // lower-case name -> first section
+    std::string_view line(size_t i) const {
+        return std::string_view(bytes_).substr(lines_[i].offset, lines_[i].length);
+    }
+    void buildFileIndex() const;
+    std::uint32_t fileSection(std::string_view lower) const;
+    std::uint32_t pendingSection(std::string_view lower) const;
+    std::optional<std::string_view> findValue(const SectionHandle& section,
+                                              std::string_view key) const;
+
+    std::string bytes_;  // the file as read
+    std::vector<Span> lines_;
+    size_t preambleEnd_ = 0;  // lines before the first section
+    std::vector<FileSection> fileSections_;
+    mutable NameIndex fileIndex_;  // first section of each name, built on first read
+    mutable bool fileIndexed_ = false;
+    std::vector<PendingSection> pendingSections_;
+    std::vector<PendingEntry> pendingEntries_;
+    NameIndex pendingIndex_;
+    std::uint32_t lastWritten_ = NameIndex::kNone;  // the section most writes go to next
 };
 
 // Cuts GBK text to at most `limit` bytes without splitting a character.

@@ -43,7 +43,8 @@ bool IsEncoded(std::string_view v) {
 // breaks; they read as plain values, cut like any other.
 constexpr size_t kMaxEncodedBytes = 64 * 1024;
 
-std::optional<std::string> ReadText(const KeyValueStore& store, std::string_view section,
+std::optional<std::string> ReadText(const KeyValueStore& store,
+                                    const KeyValueStore::SectionHandle& section,
                                     std::string_view key) {
     std::optional<std::string_view> raw = store.ReadRawTrimmed(section, key);
     if (!raw)
@@ -59,7 +60,12 @@ std::optional<std::string> ReadText(const KeyValueStore& store, std::string_view
         if (IsEncoded(text))
             return DecodeRecordValue(text);
     }
-    return store.ReadString(section, key);
+    return KeyValueStore::ValueText(*raw);
+}
+
+std::optional<std::string> ReadText(const KeyValueStore& store, std::string_view section,
+                                    std::string_view key) {
+    return ReadText(store, store.FindSection(section), key);
 }
 
 std::optional<Whole> ReadWhole(const KeyValueStore& store, std::string_view key) {
@@ -102,10 +108,13 @@ Texts ReadTexts(const KeyValueStore& store, RecorderKind kind) {
 RecordTable::Row ReadRow(const KeyValueStore& store, Whole section) {
     std::string name = std::to_string(section);
     RecordTable::Row row;
-    if (!store.HasSection(name))
+    KeyValueStore::SectionHandle handle = store.FindSection(name);
+    if (!handle)
         return row;
     for (size_t c = 0; c < 3; ++c) {
-        row[c] = ReadText(store, name, kCellKeys[c]).value_or(std::string());
+        if (std::optional<std::string> text = ReadText(store, handle, kCellKeys[c])) {
+            row[c] = std::move(*text);
+        }
     }
     return row;
 }
@@ -163,6 +172,7 @@ void SaveRecordFile(const RecordTable& table, const std::string& fileName) {
         // Writing into the existing file keeps whatever else it holds.
         KeyValueStore store = KeyValueStore::Load(fileName);
         const Whole n = table.rowCount();
+        store.Reserve(static_cast<size_t>(n) + 2, 3 * static_cast<size_t>(n) + 13);
         store.WriteString(kMain, "Title", EncodeRecordValue(table.title()));
         store.WriteString(kMain, "Intro", EncodeRecordValue(table.introduction()));
         store.WriteInteger(kMain, "RowCount", n + 1);
