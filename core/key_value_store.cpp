@@ -106,16 +106,21 @@ std::string_view Unquote(std::string_view v) {
 
 // ---- name index ----------------------------------------------------------------
 
+// A slot holds the name's hash in its high half and the index in its low half,
+// so a probe compares names only when their hashes agree.
 template <class NameOf>
 std::uint32_t KeyValueStore::NameIndex::find(std::string_view lower, const NameOf& nameOf) const {
     if (slots_.empty())
         return kNone;
-    size_t mask = slots_.size() - 1;
-    for (size_t i = std::hash<std::string_view>{}(lower)&mask;; i = (i + 1) & mask) {
-        std::uint32_t at = slots_[i];
-        if (at == kNone)
+    const std::uint64_t hash = std::hash<std::string_view>{}(lower);
+    const std::uint64_t tag = hash >> 32;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        std::uint64_t slot = slots_[i];
+        if (slot == kEmpty)
             return kNone;
-        if (nameOf(at) == lower)
+        auto at = static_cast<std::uint32_t>(slot);
+        if ((slot >> 32) == tag && nameOf(at) == lower)
             return at;
     }
 }
@@ -123,21 +128,36 @@ std::uint32_t KeyValueStore::NameIndex::find(std::string_view lower, const NameO
 template <class NameOf>
 void KeyValueStore::NameIndex::insert(std::string_view lower, std::uint32_t index,
                                       const NameOf& nameOf) {
-    if (2 * (count_ + 1) > slots_.size()) {
-        std::vector<std::uint32_t> old = std::move(slots_);
-        slots_.assign(std::max<size_t>(16, old.size() * 2), kNone);
-        count_ = 0;
-        for (std::uint32_t at : old) {
-            if (at != kNone)
-                insert(nameOf(at), at, nameOf);
-        }
-    }
-    size_t mask = slots_.size() - 1;
-    size_t i = std::hash<std::string_view>{}(lower)&mask;
-    while (slots_[i] != kNone)
+    if (2 * (count_ + 1) > slots_.size())
+        reserve(2 * (count_ + 1), nameOf);
+    place(std::hash<std::string_view>{}(lower), index);
+}
+
+void KeyValueStore::NameIndex::place(std::uint64_t hash, std::uint32_t index) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i] != kEmpty)
         i = (i + 1) & mask;
-    slots_[i] = index;
+    slots_[i] = (hash >> 32 << 32) | index;
     ++count_;
+}
+
+template <class NameOf>
+void KeyValueStore::NameIndex::reserve(size_t names, const NameOf& nameOf) {
+    size_t size = 16;
+    while (size < 2 * names)
+        size *= 2;
+    if (size <= slots_.size())
+        return;
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(size, kEmpty);
+    count_ = 0;
+    for (std::uint64_t slot : old) {
+        if (slot == kEmpty)
+            continue;
+        auto at = static_cast<std::uint32_t>(slot);
+        place(std::hash<std::string_view>{}(nameOf(at)), at);
+    }
 }
 
 // ---- reading -------------------------------------------------------------------
@@ -373,6 +393,9 @@ void KeyValueStore::WriteString(std::string_view section, std::string_view key,
 }
 
 void KeyValueStore::Reserve(size_t sections, size_t entries) {
+    pendingIndex_.reserve(
+        pendingSections_.size() + sections,
+        [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].lower; });
     pendingSections_.reserve(pendingSections_.size() + sections);
     pendingEntries_.reserve(pendingEntries_.size() + entries);
 }

@@ -93,9 +93,13 @@ private:
         std::uint32_t find(std::string_view lower, const NameOf& nameOf) const;
         template <class NameOf>
         void insert(std::string_view lower, std::uint32_t index, const NameOf& nameOf);
+        template <class NameOf>
+        void reserve(size_t names, const NameOf& nameOf);
 
     private:
-        std::vector<std::uint32_t> slots_;  // kNone: empty
+        static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+        void place(std::uint64_t hash, std::uint32_t index);
+        std::vector<std::uint64_t> slots_;
         size_t count_ = 0;
     };
 
