@@ -43,7 +43,7 @@ QString ShownLine(const std::string& line) {
 }  // namespace
 
 TForm2::TForm2(WindowSet&) {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("TForm2"));
     setWindowTitle(kCaption);
     setWindowIcon(ProgramIcon());
     setFont(DesignFont(kSansFont, 11));

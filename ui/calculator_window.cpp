@@ -30,7 +30,7 @@ QString Text(const QLineEdit* field) {
 }  // namespace
 
 TForm1::TForm1(WindowSet& windows) : windows_(windows) {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(kCaption);
     setWindowIcon(ProgramIcon());
     setFont(DesignFont(kSansFont, 11));
