@@ -5,79 +5,91 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <random>
 
 namespace radexo {
 
 namespace {
 
-// One iconv descriptor per direction and thread, opened on first use. Code
-// page 936 and GB18030 are stateless, so a descriptor needs no reset between
-// calls.
-class Converter {
+// Converts one short piece (a character or two) with iconv into `out`, which
+// has room for `outRoom` bytes. Returns the bytes written when the whole piece
+// converted, or nothing. Code page 936 and GB18030 are stateless, so a
+// descriptor needs no reset between calls.
+std::optional<size_t> ConvertPiece(iconv_t cd, const char* in, size_t len, char* out,
+                                   size_t outRoom) {
+    char* src = const_cast<char*>(in);
+    size_t srcLeft = len;
+    char* dst = out;
+    size_t dstLeft = outRoom;
+    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || srcLeft != 0) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        return std::nullopt;
+    }
+    return outRoom - dstLeft;
+}
+
+// An iconv descriptor, closed with its owner.
+class Descriptor {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    Descriptor(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " +
                                      to);
         }
     }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts from `in` onwards, appending to `out`, until the input ends or
-    // a sequence cannot be converted. Returns the number of input bytes used.
-    size_t Convert(const char* in, size_t inLeft, std::string& out) {
-        const char* start = in;
-        char* src = const_cast<char*>(in);
-        while (inLeft > 0) {
-            size_t oldSize = out.size();
-            size_t room = inLeft + inLeft / 2 + 16;
-            out.resize(oldSize + room);
-            char* dst = out.data() + oldSize;
-            size_t dstLeft = room;
-            size_t rc = iconv(cd_, &src, &inLeft, &dst, &dstLeft);
-            out.resize(oldSize + (room - dstLeft));
-            if (rc == static_cast<size_t>(-1) && errno != E2BIG)
-                break;
-        }
-        return static_cast<size_t>(src - start);
-    }
+    ~Descriptor() { iconv_close(cd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    iconv_t get() const { return cd_; }
 
 private:
     iconv_t cd_;
 };
 
-Converter& FromCodePage() {
-    thread_local Converter c("UTF-8", "CP936");
-    return c;
+// Descriptors for the rare characters the tables below do not hold, one per
+// direction and thread, opened on first use.
+iconv_t ToGb18030() {
+    thread_local Descriptor d("GB18030", "UTF-8");
+    return d.get();
 }
-Converter& ToGb18030() {
-    thread_local Converter c("GB18030", "UTF-8");
-    return c;
-}
-Converter& FromGb18030() {
-    thread_local Converter c("UTF-8", "GB18030");
-    return c;
+iconv_t FromGb18030() {
+    thread_local Descriptor d("UTF-8", "GB18030");
+    return d.get();
 }
 
 bool IsAscii(unsigned char c) {
     return c < 0x80;
 }
 
-// Length of the well-formed UTF-8 character at the start of `s`, or 0 when
-// the bytes there form none (stray continuation, overlong form, surrogate,
-// beyond U+10FFFF, cut short).
-size_t Utf8CharLength(std::string_view s) {
-    auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char c = b(0);
+// Where the run of ASCII bytes starting at `i` ends: eight bytes at a time
+// while no byte of the eight has its high bit set.
+size_t AsciiRunEnd(const unsigned char* s, size_t i, size_t n) {
+    while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        if (word & 0x8080808080808080u)
+            break;
+        i += 8;
+    }
+    while (i < n && IsAscii(s[i]))
+        ++i;
+    return i;
+}
+
+// Length of the well-formed UTF-8 character at `s` (with `left` bytes to the
+// end), or 0 when the bytes there form none (stray continuation, overlong
+// form, surrogate, beyond U+10FFFF, cut short).
+size_t Utf8CharLength(const unsigned char* s, size_t left) {
+    unsigned char c = s[0];
     size_t len;
     unsigned char lo = 0x80, hi = 0xBF;
     if (c < 0x80)
@@ -99,27 +111,15 @@ size_t Utf8CharLength(std::string_view s) {
     } else {
         return 0;
     }
-    if (s.size() < len)
+    if (left < len)
         return 0;
-    if (b(1) < lo || b(1) > hi)
+    if (s[1] < lo || s[1] > hi)
         return 0;
     for (size_t i = 2; i < len; ++i) {
-        if (b(i) < 0x80 || b(i) > 0xBF)
+        if (s[i] < 0x80 || s[i] > 0xBF)
             return 0;
     }
     return len;
-}
-
-bool IsLeadByte(unsigned char c) {
-    return c >= 0x81 && c <= 0xFE;
-}
-bool IsTrailByte(unsigned char c) {
-    return c >= 0x40 && c <= 0xFE && c != 0x7F;
-}
-bool IsFourByteForm(std::string_view s) {
-    auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    return s.size() >= 4 && IsLeadByte(b(0)) && b(1) >= 0x30 && b(1) <= 0x39 && IsLeadByte(b(2)) &&
-           b(3) >= 0x30 && b(3) <= 0x39;
 }
 
 std::string SystemReason(int error) {
@@ -200,6 +200,33 @@ bool WriteAll(int fd, std::string_view bytes) {
 // with an error once this much has come.
 constexpr size_t kMaxIrregularRead = size_t{256} << 20;
 
+// Collects output in a string through a cursor: the string is grown ahead of
+// the writes and cut back to what was written when the writer goes, so the
+// string never holds bytes that were not written.
+class StringOut {
+public:
+    StringOut(std::string& s, size_t expect) : s_(s), used_(s.size()) { s_.resize(used_ + expect); }
+    ~StringOut() { s_.resize(used_); }
+    StringOut(const StringOut&) = delete;
+    StringOut& operator=(const StringOut&) = delete;
+    void Put(const char* p, size_t n) {
+        if (s_.size() - used_ < n)
+            s_.resize(std::max(used_ + n, s_.size() + s_.size() / 2 + 16));
+        std::memcpy(s_.data() + used_, p, n);
+        used_ += n;
+    }
+
+private:
+    std::string& s_;
+    size_t used_;
+};
+
+// Counts what a conversion would write, writing nothing.
+struct CountOut {
+    size_t bytes = 0;
+    void Put(const char*, size_t n) { bytes += n; }
+};
+
 // iconv's answers for every character of the Basic Multilingual Plane,
 // asked once: the code-page form of each (0x80 for the euro sign, two-byte
 // codes as lead * 256 + trail), 0 where the code page lacks it. Encoding then
@@ -207,8 +234,7 @@ constexpr size_t kMaxIrregularRead = size_t{256} << 20;
 const std::vector<std::uint16_t>& CodePageOfBmp() {
     static const std::vector<std::uint16_t> codes = [] {
         std::vector<std::uint16_t> t(0x10000, 0);
-        Converter encode("CP936", "UTF-8");
-        std::string out;
+        Descriptor encode("CP936", "UTF-8");
         for (unsigned cp = 0x80; cp <= 0xFFFF; ++cp) {
             if (cp >= 0xD800 && cp <= 0xDFFF)
                 continue;
@@ -224,63 +250,54 @@ const std::vector<std::uint16_t>& CodePageOfBmp() {
                 u[2] = static_cast<char>(0x80 | (cp & 0x3F));
                 len = 3;
             }
-            out.clear();
-            if (encode.Convert(u, len, out) != len)
-                continue;
-            if (out.size() == 1 && static_cast<unsigned char>(out[0]) >= 0x80) {
-                t[cp] = static_cast<unsigned char>(out[0]);
-            } else if (out.size() == 2) {
-                t[cp] = static_cast<std::uint16_t>((static_cast<unsigned char>(out[0]) << 8) |
-                                                   static_cast<unsigned char>(out[1]));
-            }
+            unsigned char out[8];
+            std::optional<size_t> n =
+                ConvertPiece(encode.get(), u, len, reinterpret_cast<char*>(out), sizeof out);
+            if (n == 1 && out[0] >= 0x80)
+                t[cp] = out[0];
+            else if (n == 2)
+                t[cp] = static_cast<std::uint16_t>((out[0] << 8) | out[1]);
         }
         return t;
     }();
     return codes;
 }
 
-}  // namespace
-
-std::string Utf8ToGbk(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    AppendUtf8AsGbk(utf8, out);
-    return out;
-}
-
-void AppendUtf8AsGbk(std::string_view utf8, std::string& out) {
-    const std::vector<std::uint16_t>& codes = CodePageOfBmp();
+// UTF-8 -> code page 936 with GB18030 four-byte forms, written to `out`.
+template <class Out>
+void EncodeUtf8(const unsigned char* s, size_t n, Out& out) {
+    const std::vector<std::uint16_t>* codes = nullptr;
     size_t i = 0;
-    const size_t n = utf8.size();
     while (i < n) {
-        auto c = static_cast<unsigned char>(utf8[i]);
+        const unsigned char c = s[i];
         if (IsAscii(c)) {
-            size_t j = i + 1;
-            while (j < n && IsAscii(static_cast<unsigned char>(utf8[j])))
-                ++j;
-            out.append(utf8.data() + i, j - i);
+            size_t j = AsciiRunEnd(s, i + 1, n);
+            out.Put(reinterpret_cast<const char*>(s + i), j - i);
             i = j;
             continue;
         }
-        size_t len = Utf8CharLength(utf8.substr(i));
+        const size_t len = Utf8CharLength(s + i, n - i);
         if (len == 0) {
-            out += '?';
+            out.Put("?", 1);
             ++i;
             continue;
         }
         if (len <= 3) {
-            auto b = [&](size_t k) { return static_cast<unsigned>(utf8[i + k]) & 0x3Fu; };
-            unsigned cp =
-                len == 2 ? ((c & 0x1Fu) << 6) | b(1) : ((c & 0x0Fu) << 12) | (b(1) << 6) | b(2);
-            std::uint16_t code = codes[cp];
+            const unsigned cp =
+                len == 2 ? ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu)
+                         : ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+            if (!codes)
+                codes = &CodePageOfBmp();
+            const std::uint16_t code = (*codes)[cp];
             if (code > 0xFF) {
-                out += static_cast<char>(code >> 8);
-                out += static_cast<char>(code & 0xFF);
+                const char two[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+                out.Put(two, 2);
                 i += len;
                 continue;
             }
             if (code != 0) {
-                out += static_cast<char>(code);
+                const char one = static_cast<char>(code);
+                out.Put(&one, 1);
                 i += len;
                 continue;
             }
@@ -289,71 +306,161 @@ void AppendUtf8AsGbk(std::string_view utf8, std::string& out) {
         // its form is written only when it reads back as the same character:
         // glibc encodes a few characters to two-byte codes that its own
         // decoder then rejects.
-        std::string form;
-        std::string back;
-        if (ToGb18030().Convert(utf8.data() + i, len, form) == len && !form.empty() &&
-            FromGb18030().Convert(form.data(), form.size(), back) == form.size() &&
-            back == utf8.substr(i, len)) {
-            out += form;
-        } else {
-            out += '?';
-        }
+        const char* u = reinterpret_cast<const char*>(s + i);
+        char form[16];
+        char back[16];
+        std::optional<size_t> formLen = ConvertPiece(ToGb18030(), u, len, form, sizeof form);
+        std::optional<size_t> backLen;
+        if (formLen && *formLen > 0)
+            backLen = ConvertPiece(FromGb18030(), form, *formLen, back, sizeof back);
+        if (backLen == len && std::memcmp(back, u, len) == 0)
+            out.Put(form, *formLen);
+        else
+            out.Put("?", 1);
         i += len;
     }
 }
 
-std::string GbkToUtf8(std::string_view gbk) {
-    std::string out;
-    out.reserve(gbk.size() + gbk.size() / 2);
-    AppendGbkAsUtf8(gbk, out);
-    return out;
+bool IsLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
+bool IsTrailByte(unsigned char c) {
+    return c >= 0x40 && c <= 0xFE && c != 0x7F;
+}
+bool IsFourByteForm(const unsigned char* s, size_t left) {
+    return left >= 4 && IsLeadByte(s[0]) && s[1] >= 0x30 && s[1] <= 0x39 && IsLeadByte(s[2]) &&
+           s[3] >= 0x30 && s[3] <= 0x39;
 }
 
-void AppendGbkAsUtf8(std::string_view gbk, std::string& out) {
+// The UTF-8 of one code, or len 0 where the code is no character.
+struct Utf8Form {
+    char bytes[7];
+    unsigned char len;
+};
+
+// iconv's answers for every byte from 0x80 and every two-byte code, asked
+// once: first as code page 936, then, for the codes the code page lacks (the
+// user-defined ones), as GB18030. Decoding then costs a table look-up per
+// character, whatever the bytes are.
+struct DecodeTables {
+    Utf8Form single[0x80];      // a byte 0x80-0xFF on its own
+    Utf8Form pair[0x7E][0xC0];  // lead 0x81-0xFE, then a byte 0x40-0xFF
+};
+
+const DecodeTables& Decoding() {
+    static const std::unique_ptr<const DecodeTables> tables = [] {
+        auto t = std::make_unique<DecodeTables>();
+        Descriptor codePage("UTF-8", "CP936");
+        Descriptor gb18030("UTF-8", "GB18030");
+        auto ask = [](iconv_t cd, const char* in, size_t len, Utf8Form& form) {
+            std::optional<size_t> n = ConvertPiece(cd, in, len, form.bytes, sizeof form.bytes);
+            form.len = n ? static_cast<unsigned char>(*n) : 0;
+            return form.len != 0;
+        };
+        for (unsigned c = 0x80; c <= 0xFF; ++c) {
+            const char in = static_cast<char>(c);
+            ask(codePage.get(), &in, 1, t->single[c - 0x80]);
+        }
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            for (unsigned second = 0x40; second <= 0xFF; ++second) {
+                const char in[2] = {static_cast<char>(lead), static_cast<char>(second)};
+                Utf8Form& form = t->pair[lead - 0x81][second - 0x40];
+                if (!ask(codePage.get(), in, 2, form) &&
+                    IsTrailByte(static_cast<unsigned char>(second)))
+                    ask(gb18030.get(), in, 2, form);
+            }
+        }
+        return std::unique_ptr<const DecodeTables>(std::move(t));
+    }();
+    return *tables;
+}
+
+// Code page 936 (with GB18030 four-byte forms) -> UTF-8, written to `out`.
+// Returns how many bytes were decoded: all of them when `final`; otherwise it
+// may stop up to three bytes short of the end, where a character may go on in
+// bytes not yet given. Line ends and zero bytes are never part of a character,
+// so text cut at them decodes as when whole.
+template <class Out>
+size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
     static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+    const DecodeTables* t = nullptr;
     size_t i = 0;
-    const size_t n = gbk.size();
     while (i < n) {
-        if (IsAscii(static_cast<unsigned char>(gbk[i]))) {
-            size_t j = i + 1;
-            while (j < n && IsAscii(static_cast<unsigned char>(gbk[j])))
-                ++j;
-            out.append(gbk.data() + i, j - i);
+        const unsigned char c = s[i];
+        if (IsAscii(c)) {
+            size_t j = AsciiRunEnd(s, i + 1, n);
+            out.Put(reinterpret_cast<const char*>(s + i), j - i);
             i = j;
             continue;
         }
-        // Trail bytes may be ASCII letters, so the run handed to iconv goes on
-        // to the next byte that can end no character: one below 0x40.
-        size_t j = i + 1;
-        while (j < n && static_cast<unsigned char>(gbk[j]) >= 0x40)
-            ++j;
-        i += FromCodePage().Convert(gbk.data() + i, j - i, out);
-        if (i == j)
+        if (!t)
+            t = &Decoding();
+        const Utf8Form& one = t->single[c - 0x80];
+        if (one.len != 0) {
+            out.Put(one.bytes, one.len);
+            ++i;
             continue;
-        // The code page lacks the code: the four-byte forms and the
-        // user-defined two-byte codes are read as GB18030.
-        std::string_view rest = gbk.substr(i);
-        size_t form = IsFourByteForm(rest) ? 4
-                      : rest.size() >= 2 && IsLeadByte(static_cast<unsigned char>(rest[0])) &&
-                              IsTrailByte(static_cast<unsigned char>(rest[1]))
-                          ? 2
-                          : 0;
-        if (form != 0) {
-            std::string decoded;
-            if (FromGb18030().Convert(rest.data(), form, decoded) == form) {
-                out += decoded;
-                i += form;
+        }
+        if (i + 1 < n && IsLeadByte(c) && s[i + 1] >= 0x40) {
+            const Utf8Form& two = t->pair[c - 0x81][s[i + 1] - 0x40];
+            if (two.len != 0) {
+                out.Put(two.bytes, two.len);
+                i += 2;
+                continue;
+            }
+        }
+        if (!final && n - i < 4)
+            return i;
+        // Four-byte forms are too many for a table; each costs one iconv call
+        // of four bytes.
+        if (IsFourByteForm(s + i, n - i)) {
+            char form[16];
+            std::optional<size_t> len = ConvertPiece(
+                FromGb18030(), reinterpret_cast<const char*>(s + i), 4, form, sizeof form);
+            if (len) {
+                out.Put(form, *len);
+                i += 4;
                 continue;
             }
         }
         // Not a character: a lead byte with a fitting trail byte is one
         // unknown two-byte code, anything else one stray byte.
-        out += kReplacement;
-        auto c0 = static_cast<unsigned char>(rest[0]);
-        i += rest.size() >= 2 && IsLeadByte(c0) && IsTrailByte(static_cast<unsigned char>(rest[1]))
-                 ? 2
-                 : 1;
+        out.Put(kReplacement, 3);
+        i += i + 1 < n && IsLeadByte(c) && IsTrailByte(s[i + 1]) ? 2 : 1;
     }
+    return i;
+}
+
+const unsigned char* Bytes(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+}  // namespace
+
+std::string Utf8ToGbk(std::string_view utf8) {
+    std::string out;
+    AppendUtf8AsGbk(utf8, out);
+    return out;
+}
+
+void AppendUtf8AsGbk(std::string_view utf8, std::string& out) {
+    // Code page text is never longer than its UTF-8 but for the rare
+    // characters written in a four-byte form; the writer grows for those.
+    StringOut writer(out, utf8.size());
+    EncodeUtf8(Bytes(utf8), utf8.size(), writer);
+}
+
+std::string GbkToUtf8(std::string_view gbk) {
+    std::string out;
+    AppendGbkAsUtf8(gbk, out);
+    return out;
+}
+
+void AppendGbkAsUtf8(std::string_view gbk, std::string& out) {
+    // Chinese text grows by half; bytes that form no character grow up to
+    // threefold, which the writer meets by growing geometrically.
+    StringOut writer(out, gbk.size() + gbk.size() / 2);
+    DecodeGbk(Bytes(gbk), gbk.size(), true, writer);
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
@@ -377,16 +484,23 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
     return lines;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+namespace {
+
+// Opens a file for reading; a folder is refused as the system would refuse
+// to read it.
+int OpenForReading(const std::string& path, struct stat& st) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         ThrowOpen(path, errno);
-    FdGuard guard(fd);
-    struct stat st {};
-    if (fstat(fd, &st) != 0)
-        ThrowOpen(path, errno);
-    if (S_ISDIR(st.st_mode))
-        ThrowOpen(path, EISDIR);
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        close(fd);
+        ThrowOpen(path, error);
+    }
+    return fd;
+}
+
+std::string ReadAll(int fd, const struct stat& st, const std::string& path) {
     const bool regular = S_ISREG(st.st_mode);
     std::string bytes;
     if (regular && st.st_size > 0)
@@ -420,6 +534,140 @@ std::string ReadWholeFile(const std::string& path) {
     }
     bytes.resize(filled);
     return bytes;
+}
+
+constexpr size_t kScanChunk = size_t{1} << 16;
+
+// Scans text in chunks from `fill` (which returns 0 at the end) and splits it
+// into lines as SplitTextLines does. Each run of bytes between line ends goes
+// to `segment`(bytes, count, final), which returns how many it took: all when
+// `final`, else perhaps a few less, the start of a character cut by the chunk
+// end, which are then handed on again with the next chunk. Each line end
+// calls `endLine`.
+template <class Fill, class Segment, class EndLine>
+void ScanLines(Fill&& fill, Segment&& segment, EndLine&& endLine) {
+    constexpr size_t kUnknown = SIZE_MAX;
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kScanChunk + 8]);
+    unsigned char* buf = buffer.get();
+    size_t have = 0;        // bytes carried over from the chunk before
+    bool afterCr = false;   // a CR ended the last line: an LF right after belongs to it
+    bool lineOpen = false;  // bytes have come since the last line end
+    for (bool end = false, zero = false; !end && !zero;) {
+        const size_t got = fill(buf + have, kScanChunk);
+        end = got == 0;
+        const size_t len = have + got;
+        size_t cr = kUnknown, lf = kUnknown, nul = kUnknown;
+        size_t pos = 0;
+        // Each kind of stop byte is searched for once per chunk position, so
+        // the scan stays linear however the line ends are mixed.
+        auto next = [&](size_t& at, int c) {
+            if (at == kUnknown || at < pos) {
+                const void* p = std::memchr(buf + pos, c, len - pos);
+                at = p ? static_cast<size_t>(static_cast<const unsigned char*>(p) - buf) : len;
+            }
+            return at;
+        };
+        while (pos < len) {
+            if (afterCr) {
+                afterCr = false;
+                if (buf[pos] == '\n') {
+                    ++pos;
+                    continue;
+                }
+            }
+            const size_t stop = std::min({next(cr, '\r'), next(lf, '\n'), next(nul, '\0')});
+            if (stop > pos) {
+                lineOpen = true;
+                pos += segment(buf + pos, stop - pos, stop < len || end);
+                if (pos < stop)
+                    break;
+            }
+            if (stop == len)
+                break;
+            if (buf[stop] == '\0') {
+                zero = true;
+                break;
+            }
+            endLine();
+            lineOpen = false;
+            afterCr = buf[stop] == '\r';
+            pos = stop + 1;
+        }
+        have = len - pos;
+        std::memmove(buf, buf + pos, have);
+    }
+    if (lineOpen)
+        endLine();
+}
+
+// Collects a decoded piece in a buffer kept from piece to piece.
+struct PieceOut {
+    std::string buffer;
+    size_t used = 0;
+    void Put(const char* p, size_t n) {
+        if (buffer.size() - used < n)
+            buffer.resize(std::max(used + n, 2 * buffer.size()));
+        std::memcpy(buffer.data() + used, p, n);
+        used += n;
+    }
+};
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+    struct stat st {};
+    FdGuard guard(OpenForReading(path, st));
+    return ReadAll(guard.get(), st, path);
+}
+
+void ReadTextFileLines(const std::string& path, TextLineSink& sink) {
+    struct stat st {};
+    FdGuard guard(OpenForReading(path, st));
+    // A regular file is read twice through the small buffer: once to measure
+    // the lines, once to hand them on. Anything else (a pipe, a device) can
+    // be read only once, and is read whole first.
+    std::string whole;
+    const bool regular = S_ISREG(st.st_mode);
+    if (!regular)
+        whole = ReadAll(guard.get(), st, path);
+    std::uint64_t offset = 0;
+    auto fill = [&](unsigned char* into, size_t room) -> size_t {
+        if (!regular) {
+            size_t n = std::min<size_t>(room, whole.size() - offset);
+            std::memcpy(into, whole.data() + offset, n);
+            offset += n;
+            return n;
+        }
+        for (;;) {
+            ssize_t got = pread(guard.get(), into, room, static_cast<off_t>(offset));
+            if (got >= 0) {
+                offset += static_cast<std::uint64_t>(got);
+                return static_cast<size_t>(got);
+            }
+            if (errno != EINTR)
+                ThrowOpen(path, errno);
+        }
+    };
+
+    CountOut count;
+    size_t lines = 0;
+    ScanLines(
+        fill,
+        [&](const unsigned char* s, size_t n, bool final) { return DecodeGbk(s, n, final, count); },
+        [&] { ++lines; });
+    sink.Expect(lines, count.bytes);
+
+    offset = 0;
+    PieceOut piece;
+    ScanLines(
+        fill,
+        [&](const unsigned char* s, size_t n, bool final) {
+            piece.used = 0;
+            size_t took = DecodeGbk(s, n, final, piece);
+            sink.Append(std::string_view(piece.buffer.data(), piece.used));
+            return took;
+        },
+        [&] { sink.EndLine(); });
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {

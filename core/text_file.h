@@ -3,6 +3,7 @@
 // Result files and record files are both built on this module.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,27 @@ std::string GbkToUtf8(std::string_view gbk);
 // pieces into one buffer.
 void AppendUtf8AsGbk(std::string_view utf8, std::string& out);
 void AppendGbkAsUtf8(std::string_view gbk, std::string& out);
+
+// Receives the lines of a text file from ReadTextFileLines, in order, each
+// line's UTF-8 in one or more pieces followed by its end.
+class TextLineSink {
+public:
+    virtual ~TextLineSink() = default;
+    // Called once before the first piece: how many lines and bytes of UTF-8
+    // (line ends left out) are coming, for reserving memory. A file that
+    // changes while it is read may then give more or fewer.
+    virtual void Expect(size_t lines, size_t bytes) = 0;
+    virtual void Append(std::string_view piece) = 0;
+    virtual void EndLine() = 0;
+};
+
+// Reads a file as GBK text split into lines, with the rules of
+// SplitTextLines and GbkToUtf8, through a small buffer: no copy of the whole
+// file is held, so the lines the sink keeps are the only memory of the size
+// of the text. Throws FileError "Cannot open file "<path>". <system reason>"
+// before any piece reaches the sink when the file cannot be opened; a read
+// that fails later throws the same after some pieces.
+void ReadTextFileLines(const std::string& path, TextLineSink& sink);
 
 // Splits text into lines: CR LF, a lone CR and a lone LF each end a line; a
 // line end at the very end makes no extra empty line; a zero byte ends the text.
