@@ -6,14 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
+#include <iterator>
 
 #include "core/calculator.h"
 #include "core/result_file.h"
 #include "core/root_approximation.h"
 #include "ui/prompted_field.h"
+#include "ui/result_memo_view.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
@@ -31,26 +31,28 @@ std::string FilePath(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
 }
 
-// How a memo line shows: a line feed inside a line breaks the line on screen
-// without starting a new one.
-QString ShownLine(const std::string& line) {
-    QString shown = QString::fromStdString(line);
-    shown.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
-    shown.replace(QLatin1Char('\r'), QChar(QChar::LineSeparator));
-    return shown;
-}
-
 }  // namespace
 
 TForm2::TForm2(WindowSet&) {
     setObjectName(QStringLiteral("TForm2"));
     setWindowTitle(kCaption);
-    setWindowIcon(ProgramIcon());
-    setFont(DesignFont(kSansFont, 11));
-    setCentralWidget(new QWidget(this));
     savecontent_.filter = kResultFilter;
     savecontent_.defaultExtension = QStringLiteral("rtresult");
     opencontent_.filter = kResultFilter;
+}
+
+void TForm2::setVisible(bool visible) {
+    if (visible)
+        ensureBuilt();
+    QMainWindow::setVisible(visible);
+}
+
+void TForm2::ensureBuilt() {
+    if (built_)
+        return;
+    built_ = true;
+    setFont(DesignFont(kSansFont, 11));
+    setCentralWidget(new QWidget(this));
     createControls();
     createActions();
     createMenus();
@@ -107,15 +109,10 @@ void TForm2::createControls() {
     jieguo_ = new QGroupBox(QStringLiteral("求根结果"), client);
     NameControl(jieguo_, QStringLiteral("jieguo"), jieguo_->title());
     jieguo_->setFont(DesignFont(kSansFont, kControlFontSize, true));
-    jieguocontent_ = new QPlainTextEdit(jieguo_);
+    jieguocontent_ = new ResultMemoView(lines_, jieguo_);
     NameControl(jieguocontent_, QStringLiteral("jieguocontent"), jieguo_->title());
     jieguocontent_->setFont(controlFont);
-    jieguocontent_->setReadOnly(true);
-    jieguocontent_->setTextInteractionFlags(Qt::TextSelectableByMouse |
-                                            Qt::TextSelectableByKeyboard);
     jieguocontent_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    jieguocontent_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    jieguocontent_->setUndoRedoEnabled(false);
 
     madeby_ = new QLabel(QStringLiteral("Made By Vornak"), client);
     madeby_->setObjectName(QStringLiteral("madeby"));
@@ -165,14 +162,9 @@ void TForm2::placeControls() {
 }
 
 void TForm2::connectControls() {
-    const QString radicandPrompt = QString::fromUtf8(kRadicandPrompt);
     new FieldEvents(
-        xextracted_, [this, radicandPrompt] { ClearPrompt(xextracted_, radicandPrompt); },
-        [this, radicandPrompt] { RestorePrompt(xextracted_, radicandPrompt); },
-        [this](QChar& key) {
-            if (!DecimalKeyFilter(key, xextracted_->text()))
-                key = QChar();
-        });
+        xextracted_, [this] { xextractedEnter(); }, [this] { xextractedExit(); },
+        [this](QChar& key) { xextractedKeyPress(key); });
     for (QLineEdit* field : {xtime_, wucha_, xnumber_}) {
         new FieldEvents(
             field, [this] { xtimeEnter(); }, [this] { xtimeExit(); },
@@ -185,11 +177,29 @@ void TForm2::connectControls() {
     connect(clearing_, &QAction::triggered, this, &TForm2::clearingClick);
 }
 
+void TForm2::xextractedEnter() {
+    ensureBuilt();
+    ClearPrompt(xextracted_, QString::fromUtf8(kRadicandPrompt));
+}
+
+void TForm2::xextractedExit() {
+    ensureBuilt();
+    RestorePrompt(xextracted_, QString::fromUtf8(kRadicandPrompt));
+}
+
+void TForm2::xextractedKeyPress(QChar& key) {
+    ensureBuilt();
+    if (!DecimalKeyFilter(key, xextracted_->text()))
+        key = QChar();
+}
+
 void TForm2::xtimeEnter() {
+    ensureBuilt();
     ClearPrompt(xtime_, QString::fromUtf8(kRootIndexPrompt));
 }
 
 void TForm2::xtimeExit() {
+    ensureBuilt();
     RestorePrompt(xtime_, QString::fromUtf8(kRootIndexPrompt));
 }
 
@@ -198,39 +208,36 @@ void TForm2::xtimeKeyPress(const QLineEdit* focused, QChar& key) {
         key = QChar();
 }
 
-void TForm2::appendLines(const std::vector<std::string>& lines) {
+void TForm2::appendLines(std::vector<std::string>&& lines) {
     if (lines.empty())
         return;
-    const bool wasEmpty = lines_.empty();
-    lines_.insert(lines_.end(), lines.begin(), lines.end());
-    // One insertion for the whole batch keeps large files quick to show.
-    QString shown;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            shown += QLatin1Char('\n');
-        shown += ShownLine(lines[i]);
-    }
-    if (wasEmpty)
-        jieguocontent_->setPlainText(shown);
+    if (lines_.empty())
+        lines_ = std::move(lines);
     else
-        jieguocontent_->appendPlainText(shown);
+        lines_.insert(lines_.end(), std::make_move_iterator(lines.begin()),
+                      std::make_move_iterator(lines.end()));
+    if (jieguocontent_)
+        jieguocontent_->linesAppended();
 }
 
 void TForm2::clearMemo() {
-    lines_.clear();
-    jieguocontent_->clear();
+    // Gives the memory of a large memo back at once.
+    std::vector<std::string>().swap(lines_);
+    if (jieguocontent_)
+        jieguocontent_->linesReset();
 }
 
 void TForm2::gotorootClick() {
+    ensureBuilt();
     Guarded([this] {
-        const RootOutcome outcome =
+        RootOutcome outcome =
             ApproximateRoot(xextracted_->text().toStdString(), xtime_->text().toStdString(),
                             xnumber_->text().toStdString());
         if (outcome.warning) {
             ShowWarning(QString::fromStdString(*outcome.warning));
             return;
         }
-        appendLines(outcome.lines);
+        appendLines(std::move(outcome.lines));
         if (outcome.error)
             ShowErrorBox(QString::fromStdString(*outcome.error));
     });

@@ -1,8 +1,12 @@
 // TForm2, the root approximation window: three input fields and the start
 // button over the core's ApproximateRoot, and a read-only result memo whose
 // lines live in a plain list (a line may hold a line feed of its own) that
-// the result-file commands save, read, append and clear. The text view only
-// shows the list.
+// the result-file commands save, read, append and clear. The view only shows
+// the list.
+//
+// The window exists from start, hidden; its controls are built when it is
+// first shown (or a handler first needs them), so start-up only pays for the
+// main window.
 #pragma once
 
 #include <QMainWindow>
@@ -15,11 +19,11 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace radexo::ui {
 
+class ResultMemoView;
 class WindowSet;
 
 class TForm2 : public QMainWindow {
@@ -30,11 +34,18 @@ public:
     // The memo's lines, in order.
     const std::vector<std::string>& memoLines() const { return lines_; }
 
+    void setVisible(bool visible) override;
+
     void gotorootClick();
     void readingClick();
     void savingClick();
     void addingClick();
     void clearingClick();
+
+    // The radicand field's prompted-field handlers.
+    void xextractedEnter();
+    void xextractedExit();
+    void xextractedKeyPress(QChar& key);
 
     // The prompt behaviours of the root index field, shared by wucha and
     // xnumber: they always act on xtime. The key filter works on the text of
@@ -51,13 +62,15 @@ public:
     FileDialog& opencontent() { return opencontent_; }
 
 private:
+    // Builds the controls, menus and connections once.
+    void ensureBuilt();
     void createControls();
     void createActions();
     void createMenus();
     void placeControls();
     void connectControls();
 
-    void appendLines(const std::vector<std::string>& lines);
+    void appendLines(std::vector<std::string>&& lines);
     void clearMemo();
 
     QLabel* title_ = nullptr;
@@ -68,7 +81,7 @@ private:
     QLineEdit* wucha_ = nullptr;
     QLineEdit* xnumber_ = nullptr;
     QGroupBox* jieguo_ = nullptr;
-    QPlainTextEdit* jieguocontent_ = nullptr;
+    ResultMemoView* jieguocontent_ = nullptr;
     QLabel* madeby_ = nullptr;
 
     QAction* reading_ = nullptr;
@@ -79,6 +92,7 @@ private:
     FileDialog savecontent_;
     FileDialog opencontent_;
     std::vector<std::string> lines_;
+    bool built_ = false;
 };
 
 }  // namespace radexo::ui

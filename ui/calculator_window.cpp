@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <functional>
 
-#include "core/calculator.h"
 #include "ui/platform.h"
 #include "ui/prompted_field.h"
 #include "ui/window_set.h"
@@ -32,7 +32,6 @@ QString Text(const QLineEdit* field) {
 TForm1::TForm1(WindowSet& windows) : windows_(windows) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(kCaption);
-    setWindowIcon(ProgramIcon());
     setFont(DesignFont(kSansFont, 11));
     setCentralWidget(new QWidget(this));
     createControls();
@@ -45,19 +44,26 @@ TForm1::TForm1(WindowSet& windows) : windows_(windows) {
     EnterOnFirstActivation(this, sqrt_.first);
 }
 
-QLineEdit* TForm1::promptedField(QWidget* parent, const QString& name, const QString& prompt) {
-    auto* field = new QLineEdit(prompt, parent);
-    NameControl(field, name, prompt);
+QLineEdit* TForm1::promptedField(QWidget* parent, const QString& name, const char* prompt) {
+    const QString text = QString::fromUtf8(prompt);
+    auto* field = new QLineEdit(text, parent);
+    NameControl(field, name, text);
     field->setFont(DesignFont(kSansFont, 13));
     SetTextColour(field, kPromptColour);
-    new FieldEvents(
-        field, [field, prompt] { ClearPrompt(field, prompt); },
-        [field, prompt] { RestorePrompt(field, prompt); },
-        [field](QChar& key) {
-            if (!DecimalKeyFilter(key, field->text()))
-                key = QChar();
-        });
     return field;
+}
+
+void TForm1::enterField(QLineEdit* field, const char* prompt) {
+    ClearPrompt(field, QString::fromUtf8(prompt));
+}
+
+void TForm1::exitField(QLineEdit* field, const char* prompt) {
+    RestorePrompt(field, QString::fromUtf8(prompt));
+}
+
+void TForm1::filterKey(const QLineEdit* field, QChar& key) {
+    if (!DecimalKeyFilter(key, field->text()))
+        key = QChar();
 }
 
 TForm1::Calculator TForm1::makeCalculator(QGroupBox* group, const QString& label, QLineEdit* first,
@@ -105,10 +111,10 @@ void TForm1::createControls() {
         group->setFont(DesignFont(kSansFont, 11));
         return group;
     };
-    const QString radicand = QString::fromUtf8(kRadicandPrompt);
-    const QString index = QString::fromUtf8(kRootIndexPrompt);
-    const QString base = QString::fromUtf8(kBasePrompt);
-    const QString exponent = QString::fromUtf8(kExponentPrompt);
+    const char* const radicand = kRadicandPrompt;
+    const char* const index = kRootIndexPrompt;
+    const char* const base = kBasePrompt;
+    const char* const exponent = kExponentPrompt;
 
     QGroupBox* g = smallGroup(kaifang_, QStringLiteral("sqrtcal"), QStringLiteral("平方根计算"));
     sqrt_ = makeCalculator(g, QStringLiteral("平方根："),
@@ -211,6 +217,24 @@ void TForm1::placeControls() {
 }
 
 void TForm1::connectControls() {
+    using Focus = void (TForm1::*)();
+    using Key = void (TForm1::*)(QChar&);
+    auto field = [this](QLineEdit* edit, Focus enter, Focus exit, Key key) {
+        new FieldEvents(edit, std::bind_front(enter, this), std::bind_front(exit, this),
+                        std::bind_front(key, this));
+    };
+    field(sqrt_.first, &TForm1::AextractedEnter, &TForm1::AextractedExit,
+          &TForm1::AextractedKeyPress);
+    field(coert_.first, &TForm1::BextractedEnter, &TForm1::BextractedExit,
+          &TForm1::BextractedKeyPress);
+    field(rt_.first, &TForm1::CextractedEnter, &TForm1::CextractedExit,
+          &TForm1::CextractedKeyPress);
+    field(rt_.second, &TForm1::CtimeEnter, &TForm1::CtimeExit, &TForm1::CtimeKeyPress);
+    field(sqr_.first, &TForm1::DbaseEnter, &TForm1::DbaseExit, &TForm1::DbaseKeyPress);
+    field(coe_.first, &TForm1::EbaseEnter, &TForm1::EbaseExit, &TForm1::EbaseKeyPress);
+    field(pow_.first, &TForm1::FbaseEnter, &TForm1::FbaseExit, &TForm1::FbaseKeyPress);
+    field(pow_.second, &TForm1::FtimeEnter, &TForm1::FtimeExit, &TForm1::FtimeKeyPress);
+
     connect(sqrt_.button, &QPushButton::clicked, this, &TForm1::AcalClick);
     connect(coert_.button, &QPushButton::clicked, this, &TForm1::BcalClick);
     connect(rt_.button, &QPushButton::clicked, this, &TForm1::CcalClick);

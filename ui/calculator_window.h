@@ -5,15 +5,13 @@
 
 #include <QMainWindow>
 
+#include "core/calculator.h"
+
 class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-namespace radexo {
-struct CalcOutcome;
-}
 
 namespace radexo::ui {
 
@@ -38,6 +36,34 @@ public:
     void DcalClick();
     void EcalClick();
     void FcalClick();
+
+    // Field handlers: focus entry, focus exit and typed characters of each
+    // input field, through the prompted-field behaviour with the field's
+    // prompt and the decimal key filter.
+    void AextractedEnter() { enterField(sqrt_.first, kRadicandPrompt); }
+    void AextractedExit() { exitField(sqrt_.first, kRadicandPrompt); }
+    void AextractedKeyPress(QChar& key) { filterKey(sqrt_.first, key); }
+    void BextractedEnter() { enterField(coert_.first, kRadicandPrompt); }
+    void BextractedExit() { exitField(coert_.first, kRadicandPrompt); }
+    void BextractedKeyPress(QChar& key) { filterKey(coert_.first, key); }
+    void CextractedEnter() { enterField(rt_.first, kRadicandPrompt); }
+    void CextractedExit() { exitField(rt_.first, kRadicandPrompt); }
+    void CextractedKeyPress(QChar& key) { filterKey(rt_.first, key); }
+    void CtimeEnter() { enterField(rt_.second, kRootIndexPrompt); }
+    void CtimeExit() { exitField(rt_.second, kRootIndexPrompt); }
+    void CtimeKeyPress(QChar& key) { filterKey(rt_.second, key); }
+    void DbaseEnter() { enterField(sqr_.first, kBasePrompt); }
+    void DbaseExit() { exitField(sqr_.first, kBasePrompt); }
+    void DbaseKeyPress(QChar& key) { filterKey(sqr_.first, key); }
+    void EbaseEnter() { enterField(coe_.first, kBasePrompt); }
+    void EbaseExit() { exitField(coe_.first, kBasePrompt); }
+    void EbaseKeyPress(QChar& key) { filterKey(coe_.first, key); }
+    void FbaseEnter() { enterField(pow_.first, kBasePrompt); }
+    void FbaseExit() { exitField(pow_.first, kBasePrompt); }
+    void FbaseKeyPress(QChar& key) { filterKey(pow_.first, key); }
+    void FtimeEnter() { enterField(pow_.second, kExponentPrompt); }
+    void FtimeExit() { exitField(pow_.second, kExponentPrompt); }
+    void FtimeKeyPress(QChar& key) { filterKey(pow_.second, key); }
 
     // Menu handlers.
     void cfrecordClick();
@@ -65,7 +91,10 @@ private:
     void placeControls();
     void connectControls();
 
-    QLineEdit* promptedField(QWidget* parent, const QString& name, const QString& prompt);
+    QLineEdit* promptedField(QWidget* parent, const QString& name, const char* prompt);
+    static void enterField(QLineEdit* field, const char* prompt);
+    static void exitField(QLineEdit* field, const char* prompt);
+    static void filterKey(const QLineEdit* field, QChar& key);
     Calculator makeCalculator(QGroupBox* group, const QString& label, QLineEdit* first,
                               QLineEdit* second, const QString& buttonName,
                               const QString& resultName);

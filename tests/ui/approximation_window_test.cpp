@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +14,7 @@
 #include "core/text_file.h"
 #include "support/ui_test.h"
 #include "ui/approximation_window.h"
+#include "ui/result_memo_view.h"
 
 namespace radexo::ui::test {
 namespace {
@@ -56,6 +56,12 @@ protected:
     }
 
     QString path(const QString& name) const { return dir_.filePath(name); }
+    ResultMemoView* memo() { return find<ResultMemoView>(form2_, QStringLiteral("jieguocontent")); }
+    // Everything the memo shows, as a select-all and copy would give it.
+    QString shownText() {
+        memo()->selectAll();
+        return memo()->selectedText();
+    }
     const std::vector<std::string>& lines() const { return form2_->memoLines(); }
 
     // Types radicand and index as a user does (the bound keeps its text
@@ -90,10 +96,9 @@ TEST_F(ApproximationWindowTest, RootOfTwoRunsAndSavesByteExact) {
     run(QStringLiteral("2"), QStringLiteral("2"));
     EXPECT_TRUE(platform_.takeBoxes().empty());
     ASSERT_EQ(lines(), kRootOfTwoBlock);
-    // The view shows one block a line, the line feed inside its line.
-    EXPECT_EQ(
-        find<QPlainTextEdit>(form2_, QStringLiteral("jieguocontent"))->document()->blockCount(),
-        12);
+    // The view shows one line a memo line, the line feed inside its line.
+    EXPECT_EQ(ResultMemoView::ShownLine(lines()[1]), QStringLiteral("x^2=2.\u2028"));
+    EXPECT_EQ(shownText().count(QLatin1Char('\n')), 12);  // 11 between lines, 1 inside one
     // The inputs are never changed by a run.
     EXPECT_EQ(find(form2_, QStringLiteral("xextracted"))->text(), QStringLiteral("2"));
     EXPECT_EQ(find(form2_, QStringLiteral("xnumber"))->text(), QStringLiteral("0.1"));
@@ -190,13 +195,11 @@ TEST_F(ApproximationWindowTest, ReadAddAndClearCommands) {
     platform_.answerOpen(file);
     Press(form2_, Qt::Key_F5);  // 读取 replaces everything
     EXPECT_EQ(lines(), fileLines);
-    EXPECT_EQ(find<QPlainTextEdit>(form2_, QStringLiteral("jieguocontent"))->toPlainText(),
-              QStringLiteral("a\n\nb\nc\n末行"));
+    EXPECT_EQ(shownText(), QStringLiteral("a\n\nb\nc\n末行"));
 
     Press(form2_, Qt::Key_F4);  // 清除, without a question
     EXPECT_TRUE(lines().empty());
-    EXPECT_TRUE(
-        find<QPlainTextEdit>(form2_, QStringLiteral("jieguocontent"))->toPlainText().isEmpty());
+    EXPECT_TRUE(shownText().isEmpty());
 
     // The open dialog started with the name chosen before; both commands share it.
     const auto& dialogs = platform_.dialogs();
@@ -284,7 +287,6 @@ TEST_F(ApproximationWindowTest, WindowLayoutAndCommands) {
     for (const auto& p : places)
         EXPECT_EQ(find<QWidget>(form2_, QString::fromUtf8(p.name))->geometry(), p.rect) << p.name;
     EXPECT_TRUE(find(form2_, QStringLiteral("wucha"))->isReadOnly());
-    EXPECT_TRUE(find<QPlainTextEdit>(form2_, QStringLiteral("jieguocontent"))->isReadOnly());
 
     const struct {
         const char* name;

@@ -1,0 +1,341 @@
+#include "ui/result_memo_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <algorithm>
+#include <climits>
+
+namespace radexo::ui {
+
+namespace {
+
+constexpr int kMargin = 4;  // around the text, as in Qt's own text views
+
+}  // namespace
+
+ResultMemoView::ResultMemoView(const std::vector<std::string>& lines, QWidget* parent)
+    : QAbstractScrollArea(parent), lines_(lines) {
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setCursor(Qt::IBeamCursor);
+    verticalScrollBar()->setSingleStep(1);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
+            [this] { viewport()->update(); });
+    updateScrollRange();
+}
+
+QString ResultMemoView::ShownLine(const std::string& line) {
+    QString shown = QString::fromStdString(line);
+    shown.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    shown.replace(QLatin1Char('\r'), QChar(QChar::LineSeparator));
+    return shown;
+}
+
+qreal ResultMemoView::layoutLine(QTextLayout& layout, std::size_t line) const {
+    layout.setText(ShownLine(lines_[line]));
+    layout.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const qreal width = std::max(1, viewport()->width() - 2 * kMargin);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, height));
+        height += row.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+qreal ResultMemoView::lineHeight(std::size_t line) const {
+    QTextLayout layout;
+    return layoutLine(layout, line);
+}
+
+std::size_t ResultMemoView::lastPageTop() const {
+    if (lines_.empty())
+        return 0;
+    const qreal room = viewport()->height() - 2 * kMargin;
+    std::size_t top = lines_.size() - 1;
+    qreal used = lineHeight(top);
+    while (top > 0) {
+        const qreal above = lineHeight(top - 1);
+        if (used + above > room)
+            break;
+        used += above;
+        --top;
+    }
+    return top;
+}
+
+void ResultMemoView::updateScrollRange() {
+    const int rows = std::max(
+        1, (viewport()->height() - 2 * kMargin) / std::max(1, fontMetrics().lineSpacing()));
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(rows);
+    bar->setRange(0, int(std::min<std::size_t>(lastPageTop(), INT_MAX)));
+    viewport()->update();
+}
+
+bool ResultMemoView::atEnd() const {
+    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+}
+
+std::size_t ResultMemoView::firstVisibleLine() const {
+    return std::size_t(verticalScrollBar()->value());
+}
+
+void ResultMemoView::scrollToLine(std::size_t line) {
+    verticalScrollBar()->setValue(int(std::min<std::size_t>(line, INT_MAX)));
+}
+
+void ResultMemoView::linesReset() {
+    anchor_ = cursor_ = Position{};
+    updateScrollRange();
+    verticalScrollBar()->setValue(0);
+}
+
+void ResultMemoView::linesAppended() {
+    const bool follow = atEnd();
+    updateScrollRange();
+    if (follow)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+ResultMemoView::Position ResultMemoView::endOf(std::size_t line) const {
+    if (lines_.empty())
+        return {};
+    line = std::min(line, lines_.size() - 1);
+    return {line, int(QString::fromStdString(lines_[line]).size())};
+}
+
+QString ResultMemoView::selectedText() const {
+    if (!hasSelection() || lines_.empty())
+        return {};
+    const Position from = std::min(anchor_, cursor_);
+    const Position to = std::max(anchor_, cursor_);
+    QString text;
+    for (std::size_t line = from.line; line <= to.line && line < lines_.size(); ++line) {
+        const QString whole = QString::fromStdString(lines_[line]);
+        const int begin = line == from.line ? from.column : 0;
+        const int end = line == to.line ? to.column : int(whole.size());
+        if (line != from.line)
+            text += QLatin1Char('\n');
+        text += whole.mid(begin, std::max(0, end - begin));
+    }
+    return text;
+}
+
+void ResultMemoView::selectAll() {
+    anchor_ = Position{};
+    cursor_ = endOf(lines_.empty() ? 0 : lines_.size() - 1);
+    viewport()->update();
+}
+
+void ResultMemoView::copy() const {
+    if (hasSelection())
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void ResultMemoView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    const Position from = std::min(anchor_, cursor_);
+    const Position to = std::max(anchor_, cursor_);
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::HighlightedText));
+
+    qreal y = kMargin;
+    for (std::size_t line = firstVisibleLine(); line < lines_.size() && y < viewport()->height();
+         ++line) {
+        QTextLayout layout;
+        const qreal height = layoutLine(layout, line);
+        QList<QTextLayout::FormatRange> selections;
+        if (hasSelection() && line >= from.line && line <= to.line) {
+            const int begin = line == from.line ? from.column : 0;
+            const int end = line == to.line ? to.column : int(layout.text().size());
+            if (end > begin)
+                selections.append({begin, end - begin, selected});
+        }
+        layout.draw(&painter, QPointF(kMargin, y), selections);
+        y += height;
+    }
+}
+
+void ResultMemoView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void ResultMemoView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateScrollRange();
+}
+
+ResultMemoView::Position ResultMemoView::positionAt(const QPoint& point) const {
+    if (lines_.empty())
+        return {};
+    if (point.y() < kMargin)
+        return {firstVisibleLine(), 0};
+    qreal y = kMargin;
+    std::size_t line = firstVisibleLine();
+    for (; line < lines_.size() && y < viewport()->height(); ++line) {
+        QTextLayout layout;
+        const qreal height = layoutLine(layout, line);
+        if (point.y() < y + height) {
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine row = layout.lineAt(i);
+                if (point.y() < y + row.y() + row.height() || i + 1 == layout.lineCount())
+                    return {line, row.xToCursor(point.x() - kMargin)};
+            }
+        }
+        y += height;
+    }
+    return endOf(line == 0 ? 0 : line - 1);
+}
+
+void ResultMemoView::moveCursor(const Position& to, bool extend) {
+    cursor_ = to;
+    if (!extend)
+        anchor_ = to;
+    ensureVisible(to.line);
+    viewport()->update();
+}
+
+void ResultMemoView::ensureVisible(std::size_t line) {
+    if (line < firstVisibleLine()) {
+        scrollToLine(line);
+        return;
+    }
+    const qreal room = viewport()->height() - 2 * kMargin;
+    qreal used = 0;
+    std::size_t top = line + 1;
+    while (top > firstVisibleLine()) {
+        const qreal height = lineHeight(top - 1);
+        if (used + height > room && top <= line)
+            break;
+        used += height;
+        --top;
+    }
+    if (top > firstVisibleLine())
+        scrollToLine(top);
+}
+
+void ResultMemoView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    moveCursor(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void ResultMemoView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint point = event->position().toPoint();
+    // Dragging past the edges scrolls the selection along.
+    if (point.y() < 0 && firstVisibleLine() > 0)
+        scrollToLine(firstVisibleLine() - 1);
+    else if (point.y() > viewport()->height())
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    cursor_ = positionAt(point);
+    viewport()->update();
+}
+
+void ResultMemoView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || lines_.empty())
+        return;
+    // A double click selects the whole line under the pointer.
+    const Position at = positionAt(event->position().toPoint());
+    anchor_ = {at.line, 0};
+    cursor_ = endOf(at.line);
+    viewport()->update();
+}
+
+void ResultMemoView::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) {
+        copy();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
+        return;
+    }
+    if (lines_.empty()) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    // The keys move an invisible caret; with Shift they extend the selection.
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const std::size_t last = lines_.size() - 1;
+    const int page = std::max(1, verticalScrollBar()->pageStep());
+    Position to = cursor_;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            if (to.column > 0)
+                --to.column;
+            else if (to.line > 0)
+                to = endOf(to.line - 1);
+            break;
+        case Qt::Key_Right:
+            if (to.column < endOf(to.line).column)
+                ++to.column;
+            else if (to.line < last)
+                to = {to.line + 1, 0};
+            break;
+        case Qt::Key_Up:
+            to.line = to.line > 0 ? to.line - 1 : 0;
+            to.column = std::min(to.column, endOf(to.line).column);
+            break;
+        case Qt::Key_Down:
+            to.line = std::min(last, to.line + 1);
+            to.column = std::min(to.column, endOf(to.line).column);
+            break;
+        case Qt::Key_PageUp:
+            to.line = to.line > std::size_t(page) ? to.line - std::size_t(page) : 0;
+            to.column = std::min(to.column, endOf(to.line).column);
+            break;
+        case Qt::Key_PageDown:
+            to.line = std::min(last, to.line + std::size_t(page));
+            to.column = std::min(to.column, endOf(to.line).column);
+            break;
+        case Qt::Key_Home:
+            to = control ? Position{} : Position{to.line, 0};
+            break;
+        case Qt::Key_End:
+            to = endOf(control ? last : to.line);
+            break;
+        default:
+            // Typing changes nothing: the memo is read-only.
+            event->ignore();
+            return;
+    }
+    moveCursor(to, extend);
+}
+
+void ResultMemoView::contextMenuEvent(QContextMenuEvent* event) {
+    // Qt's own names for the commands, in the program's language.
+    QMenu menu(this);
+    QAction* copyAction = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"),
+                                         this, [this] { copy(); });
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(hasSelection());
+    menu.addSeparator();
+    QAction* all = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"),
+                                  this, [this] { selectAll(); });
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(!lines_.empty());
+    menu.exec(event->globalPos());
+}
+
+}  // namespace radexo::ui

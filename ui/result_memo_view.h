@@ -1,0 +1,83 @@
+// The result memo's view: shows the lines of a list it does not own, wraps
+// long lines at its width, scrolls by whole lines, and lets the user select
+// with the mouse or the keyboard and copy, but never type. A line feed inside
+// a line shows as a break within that line.
+//
+// Only the lines on screen are laid out, each time they are painted, so a
+// memo of a million lines opens, grows and scrolls as fast as a short one and
+// costs no memory beyond the list itself. The owner tells the view when the
+// list was replaced or appended to.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class QTextLayout;
+
+namespace radexo::ui {
+
+class ResultMemoView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit ResultMemoView(const std::vector<std::string>& lines, QWidget* parent = nullptr);
+
+    // The list was emptied or replaced: no selection, back to the top.
+    void linesReset();
+    // Lines were appended: a view scrolled to the end follows them.
+    void linesAppended();
+
+    // The index of the line at the top of the view.
+    std::size_t firstVisibleLine() const;
+    void scrollToLine(std::size_t line);
+
+    // The selected text; the lines of a selection across lines are joined by
+    // line feeds, and a line's own line feeds stay in it.
+    QString selectedText() const;
+    bool hasSelection() const { return anchor_ != cursor_; }
+    void selectAll();
+    void copy() const;
+
+    // How a line shows: line feeds and carriage returns inside it break the
+    // line on screen without starting a new one.
+    static QString ShownLine(const std::string& line);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // A place in the text: a line and a UTF-16 offset in its shown text.
+    struct Position {
+        std::size_t line = 0;
+        int column = 0;
+        friend bool operator==(const Position&, const Position&) = default;
+        friend auto operator<=>(const Position&, const Position&) = default;
+    };
+
+    // Lays out one line at the current width; returns its height.
+    qreal layoutLine(QTextLayout& layout, std::size_t line) const;
+    qreal lineHeight(std::size_t line) const;
+    // The first line of the last page: the top line when scrolled to the end.
+    std::size_t lastPageTop() const;
+    void updateScrollRange();
+    bool atEnd() const;
+    Position positionAt(const QPoint& point) const;
+    Position endOf(std::size_t line) const;
+    void moveCursor(const Position& to, bool extend);
+    void ensureVisible(std::size_t line);
+
+    const std::vector<std::string>& lines_;
+    Position anchor_;
+    Position cursor_;
+};
+
+}  // namespace radexo::ui
