@@ -11,7 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <new>
+#include <stdexcept>
 
+#include "core/number_text.h"
+#include "core/record_table.h"
+#include "core/text_file.h"
 #include "support/ui_test.h"
 #include "ui/approximation_window.h"
 #include "ui/calculator_window.h"
@@ -101,6 +106,39 @@ TEST_F(CalculatorWindowTest, EveryCalculatorFromTypedInputToResultOrWarning) {
             EXPECT_TRUE(boxes.empty());
             EXPECT_EQ(text(QString::fromUtf8(c.result)), QString::fromUtf8(c.expected));
         }
+    }
+}
+
+TEST_F(CalculatorWindowTest, EachInputFieldHasItsOwnPromptAndFilter) {
+    const struct {
+        const char* name;
+        const char* prompt;
+    } fields[] = {
+        {"Aextracted", "请输入被开方数"}, {"Bextracted", "请输入被开方数"},
+        {"Cextracted", "请输入被开方数"}, {"Ctime", "请输入根指数"},
+        {"Dbase", "请输入底数"},          {"Ebase", "请输入底数"},
+        {"Fbase", "请输入底数"},          {"Ftime", "请输入指数"},
+    };
+    QWidget* elsewhere = find(form1_, QStringLiteral("Fmi"));  // a field without a prompt
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        QLineEdit* edit = find(form1_, QString::fromUtf8(f.name));
+        const QString prompt = QString::fromUtf8(f.prompt);
+        Click(elsewhere);  // every field but this one is left as it was
+        EXPECT_EQ(edit->text(), prompt);
+        EXPECT_EQ(TextColour(edit), kPromptColour);
+        Click(edit);
+        EXPECT_EQ(edit->text(), QString());
+        EXPECT_EQ(TextColour(edit), kTextColour);
+        QTest::keyClicks(edit, QStringLiteral("-1a.5.-"));
+        EXPECT_EQ(edit->text(), QStringLiteral("-1.5"));
+        Click(elsewhere);
+        EXPECT_EQ(edit->text(), QStringLiteral("-1.5"));
+        Click(edit);
+        edit->clear();
+        Click(elsewhere);
+        EXPECT_EQ(edit->text(), prompt);
+        EXPECT_EQ(TextColour(edit), kPromptColour);
     }
 }
 
@@ -306,6 +344,27 @@ TEST(Shell, GuardShowsTheErrorBoxAndKeepsWhatWasDone) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, QStringLiteral("Radexo"));
     EXPECT_EQ(boxes[0].text, QStringLiteral("Cannot open file \"/x\". No such file or directory."));
+}
+
+TEST(Shell, GuardShowsTheStandardErrorBoxForEveryErrorTheCoreThrows) {
+    ScriptedPlatform platform;
+    // Each error the core throws, raised by the core itself where it can be.
+    Guarded([] { (void)TextToReal("abc"); });
+    Guarded([] { (void)ReadWholeFile("/nonexistent-radexo-dir/none.txt"); });
+    Guarded([] { throw TableLimitError("表格行数不能超过上限"); });
+    Guarded([] { throw std::bad_alloc(); });
+    const auto boxes = platform.takeBoxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    for (const RecordedBox& box : boxes) {
+        EXPECT_EQ(box.icon, BoxIcon::Error);
+        EXPECT_EQ(box.caption, QStringLiteral("Radexo"));
+        EXPECT_FALSE(box.text.isEmpty());
+    }
+    EXPECT_EQ(boxes[0].text, QStringLiteral("'abc' is not a valid floating point value."));
+    EXPECT_TRUE(boxes[1].text.startsWith(
+        QStringLiteral("Cannot open file \"/nonexistent-radexo-dir/none.txt\". ")));
+    EXPECT_TRUE(boxes[1].text.endsWith(QLatin1Char('.')));
+    EXPECT_EQ(boxes[2].text, QStringLiteral("表格行数不能超过上限."));
 }
 
 TEST(Shell, DesignFontsResolveToInstalledFamilies) {
