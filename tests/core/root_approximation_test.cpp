@@ -224,6 +224,29 @@ TEST(ApproximateRoot, BlockShapes) {
     }
 }
 
+TEST(ApproximateRoot, RefinementCountCountsThePrintedReciprocalOfTheBound) {
+    // The cube root of 2 is 1.26, one integer digit, so K = 1 + d and the block
+    // has K + 4 lines; d is the length of the printed 1/bound less one, less
+    // two when the bound is negative and its reciprocal starts with "-".
+    struct Case {
+        const char* bound;
+        int d;
+    };
+    const Case cases[] = {
+        {"0.1", 1},   {"0.01", 2},  {"0.001", 3}, {"0.05", 1},   // 10, 100, 1000, 20
+        {"1", 0},     {"0.5", 0},   {"0.25", 0},  {"0.2", 0},    // 1, 2, 4, 5
+        {"0.125", 0}, {"10", 2},    {"100", 3},   {"0.3", 15},   // 8, 0.1, 0.01, 3.33…
+        {"-0.1", 1},  {"-0.01", 2}, {"-1", 0},    {"-10", 2},    // -10, -100, -1, -0.1
+        {"-0.25", 0}, {"4E-5", 4},  {"0.07", 15}, {"1E-16", 3},  // -4, 25000, 14.28…, 1E16
+    };
+    for (const Case& c : cases) {
+        const Inputs in{"2", "3", c.bound};
+        RootOutcome out = ApproximateRoot(in.radicand, in.index, in.bound);
+        ASSERT_FALSE(out.error) << Describe(in) << ": " << *out.error;
+        EXPECT_EQ(out.lines.size(), static_cast<size_t>(1 + c.d + 4)) << Describe(in);
+    }
+}
+
 TEST(ApproximateRoot, RefinementCountZeroGivesOneRefinementLine) {
     EXPECT_EQ(ApproximateRoot("0.5", "3", "1").lines,
               (Lines{kStars, "x^3=0.5.\n", "因为0.7^3=0.343<0.5，0.8^3=0.512>0.5，所以0.7<x<0.8。",
