@@ -1,9 +1,12 @@
 // Result files of 1,000,000 lines: saving and reading them against plain
 // baselines measured in the same run. The save baseline writes the same bytes
-// with one fwrite and fdatasync; the read baseline reads the file into one
-// buffer and splits it on line ends, without conversion. Memory is counted by
-// the global allocator below: the peak of live bytes during one call, over the
-// size of the memo's text.
+// with one fwrite and fdatasync; the read baselines read the file into one
+// buffer and split it on line ends without conversion, into one string per
+// line (as ReadResultFile returns them) or into a list of line ends (as the
+// compact memo holds them). Memory is counted by the global allocator below:
+// the peak of live bytes during one call, over the size of the memo's text.
+// Decoding 1 MB of bytes that form no character is measured against decoding
+// 1 MB of Chinese text: the cost must not depend on what the bytes are.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -11,8 +14,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -86,6 +91,11 @@ const std::vector<std::string>& Memo() {
     return lines;
 }
 
+const ResultLines& CompactMemo() {
+    static const ResultLines lines(Memo());
+    return lines;
+}
+
 size_t TextSize() {
     size_t n = 0;
     for (const std::string& line : Memo())
@@ -119,7 +129,7 @@ double PeakOfReader(F&& f, double& working) {
     {
         auto lines = f();
         kept = liveBytes.load() - base;
-        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(&lines);
     }
     const double text = static_cast<double>(TextSize());
     working = static_cast<double>(peakBytes.load() - base - kept) / text;
@@ -211,10 +221,146 @@ void BM_ReadBaseline(benchmark::State& state) {
     Record(state, "read baseline", memory);
 }
 
-BENCHMARK(BM_SaveResultFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadResultFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_SaveResultLines(benchmark::State& state) {
+    const ResultLines& memo = CompactMemo();
+    const std::string path = TempPath("save-lines.rtresult");
+    double memory = 0;
+    for (auto _ : state)
+        memory = PeakOverText([&] { SaveResultLines(path, memo); });
+    std::remove(path.c_str());
+    Record(state, "save lines", memory);
+}
+
+void BM_AppendResultFile(benchmark::State& state) {
+    const std::string path = TempPath("read-lines.rtresult");
+    WriteWholeFile(path, FileBytes());
+    double memory = 0, working = 0;
+    for (auto _ : state) {
+        memory = PeakOfReader(
+            [&] {
+                ResultLines memo;
+                AppendResultFile(path, memo);
+                return memo;
+            },
+            working);
+    }
+    std::remove(path.c_str());
+    state.counters["working_mem/text"] = working;
+    workingRatio["read lines"] = working;
+    Record(state, "read lines", memory);
+}
+
+// The file read into one buffer and its line ends listed: what a compact
+// memo holds, without conversion.
+struct LineEnds {
+    std::string text;
+    std::vector<size_t> ends;
+};
+
+void BM_LineEndsBaseline(benchmark::State& state) {
+    const std::string path = TempPath("read-ends-baseline.rtresult");
+    WriteWholeFile(path, FileBytes());
+    double memory = 0, working = 0;
+    for (auto _ : state) {
+        memory = PeakOfReader(
+            [&] {
+                LineEnds lines;
+                FILE* f = std::fopen(path.c_str(), "rb");
+                std::fseek(f, 0, SEEK_END);
+                long size = std::ftell(f);
+                std::fseek(f, 0, SEEK_SET);
+                lines.text.resize(static_cast<size_t>(size));
+                lines.text.resize(std::fread(lines.text.data(), 1, lines.text.size(), f));
+                std::fclose(f);
+                const char* p = lines.text.data();
+                const char* end = p + lines.text.size();
+                while (p < end) {
+                    const char* stop = p;
+                    while (stop < end && *stop != '\r' && *stop != '\n')
+                        ++stop;
+                    lines.ends.push_back(static_cast<size_t>(stop - lines.text.data()));
+                    p = stop + 1;
+                    if (stop < end && *stop == '\r' && p < end && *p == '\n')
+                        ++p;
+                }
+                return lines;
+            },
+            working);
+    }
+    std::remove(path.c_str());
+    state.counters["working_mem/text"] = working;
+    workingRatio["line ends baseline"] = working;
+    Record(state, "line ends baseline", memory);
+}
+
+constexpr size_t kDecodeBytes = size_t{1} << 20;
+
+// A megabyte of Chinese text in the code page, from the memo's file.
+const std::string& ValidGbk() {
+    static const std::string bytes = FileBytes().substr(0, kDecodeBytes);
+    return bytes;
+}
+
+// A megabyte of bytes that mostly form no character: runs of 0xFF, lead bytes
+// followed by bytes that cannot end them, four-byte forms cut short, and
+// random bytes.
+const std::string& HostileBytes() {
+    static const std::string bytes = [] {
+        std::mt19937 random(12345);
+        std::string s;
+        s.reserve(kDecodeBytes + 64);
+        while (s.size() < kDecodeBytes) {
+            switch (random() % 4) {
+                case 0:
+                    s.append(1 + random() % 64, '\xFF');
+                    break;
+                case 1:
+                    for (int i = 0; i < 16; ++i) {
+                        s += static_cast<char>(0x81 + random() % 0x7E);
+                        s += static_cast<char>(0x20 + random() % 0x20);
+                    }
+                    break;
+                case 2:
+                    for (int i = 0; i < 16; ++i)
+                        s += "\x81\x30\x81";
+                    break;
+                default:
+                    for (int i = 0; i < 64; ++i)
+                        s += static_cast<char>(random() % 256);
+                    break;
+            }
+        }
+        s.resize(kDecodeBytes);
+        return s;
+    }();
+    return bytes;
+}
+
+void Decode(benchmark::State& state, const std::string& bytes) {
+    for (auto _ : state) {
+        std::string text = GbkToUtf8(bytes);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_DecodeHostile(benchmark::State& state) {
+    Decode(state, HostileBytes());
+}
+
+void BM_DecodeValid(benchmark::State& state) {
+    Decode(state, ValidGbk());
+}
+
+BENCHMARK(BM_SaveResultFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_SaveResultLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_WriteBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ReadResultFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ReadBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_AppendResultFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_LineEndsBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_DecodeHostile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeValid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each benchmark's real time per iteration for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -222,7 +368,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration) {
-                secondsPerIteration[run.benchmark_name()] =
+                secondsPerIteration[run.run_name.function_name] =
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             }
         }
@@ -260,10 +406,22 @@ int main(int argc, char** argv) {
                 FileBytes().size());
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio("save", "BM_SaveResultFile/real_time", "BM_WriteBaseline/real_time", "save",
+    PrintRatio("save", "BM_SaveResultFile", "BM_WriteBaseline", "save", "write baseline");
+    PrintRatio("save lines", "BM_SaveResultLines", "BM_WriteBaseline", "save lines",
                "write baseline");
-    PrintRatio("read", "BM_ReadResultFile/real_time", "BM_ReadBaseline/real_time", "read",
-               "read baseline");
+    PrintRatio("read", "BM_ReadResultFile", "BM_ReadBaseline", "read", "read baseline");
+    PrintRatio("read lines", "BM_AppendResultFile", "BM_LineEndsBaseline", "read lines",
+               "line ends baseline");
+    PrintRatio("read lines against one string per line", "BM_AppendResultFile", "BM_ReadBaseline",
+               "read lines", "read baseline");
+    auto hostile = secondsPerIteration.find("BM_DecodeHostile");
+    auto valid = secondsPerIteration.find("BM_DecodeValid");
+    if (hostile != secondsPerIteration.end() && valid != secondsPerIteration.end()) {
+        std::printf(
+            "decode 1 MB: bytes that form no character %.2f ms, Chinese text (baseline) %.2f ms, "
+            "ratio %.2fx\n",
+            hostile->second * 1e3, valid->second * 1e3, hostile->second / valid->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

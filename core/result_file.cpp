@@ -94,10 +94,12 @@ void Save(const std::string& path, const Lines& lines) {
     // GBK is shorter than UTF-8 for Chinese and as long for ASCII, so the
     // UTF-8 size is room enough but for rare four-byte forms.
     std::string bytes;
-    bytes.reserve(TextSizeOf(lines));
-    for (std::string_view line : lines) {
-        AppendUtf8AsGbk(line, bytes);
-        bytes += "\r\n";
+    {
+        GbkWriter writer(bytes, TextSizeOf(lines));
+        for (std::string_view line : lines) {
+            writer.Append(line);
+            writer.Append("\r\n");
+        }
     }
     WriteWholeFile(path, bytes);
 }

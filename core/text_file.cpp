@@ -200,21 +200,50 @@ bool WriteAll(int fd, std::string_view bytes) {
 // with an error once this much has come.
 constexpr size_t kMaxIrregularRead = size_t{256} << 20;
 
-// Collects output in a string through a cursor: the string is grown ahead of
-// the writes and cut back to what was written when the writer goes, so the
-// string never holds bytes that were not written.
-class StringOut {
+// The UTF-8 of one code, or len 0 where the code is no character.
+struct Utf8Form {
+    char bytes[7];
+    unsigned char len;
+};
+
+// Writes into a string at a cursor, growing the string when the bytes do not
+// fit; what lies beyond the cursor is not yet text.
+class CursorOut {
 public:
-    StringOut(std::string& s, size_t expect) : s_(s), used_(s.size()) { s_.resize(used_ + expect); }
-    ~StringOut() { s_.resize(used_); }
-    StringOut(const StringOut&) = delete;
-    StringOut& operator=(const StringOut&) = delete;
+    CursorOut(std::string& s, size_t& used) : s_(s), used_(used) {}
     void Put(const char* p, size_t n) {
         if (s_.size() - used_ < n)
             s_.resize(std::max(used_ + n, s_.size() + s_.size() / 2 + 16));
         std::memcpy(s_.data() + used_, p, n);
         used_ += n;
     }
+    // With room to spare a form is copied whole, a fixed size, and the bytes
+    // beyond its length are written over next.
+    void Put(const Utf8Form& form) {
+        if (s_.size() - used_ >= sizeof form.bytes) {
+            std::memcpy(s_.data() + used_, form.bytes, sizeof form.bytes);
+            used_ += form.len;
+        } else {
+            Put(form.bytes, form.len);
+        }
+    }
+
+private:
+    std::string& s_;
+    size_t& used_;
+};
+
+// Appends to a string through a cursor: the string is grown ahead of the
+// writes and cut back to what was written when the writer goes, so the
+// string never keeps bytes that were not written.
+class StringOut : public CursorOut {
+public:
+    StringOut(std::string& s, size_t expect) : CursorOut(s, used_), s_(s), used_(s.size()) {
+        s_.resize(used_ + expect);
+    }
+    ~StringOut() { s_.resize(used_); }
+    StringOut(const StringOut&) = delete;
+    StringOut& operator=(const StringOut&) = delete;
 
 private:
     std::string& s_;
@@ -225,6 +254,7 @@ private:
 struct CountOut {
     size_t bytes = 0;
     void Put(const char*, size_t n) { bytes += n; }
+    void Put(const Utf8Form& form) { bytes += form.len; }
 };
 
 // iconv's answers for every character of the Basic Multilingual Plane,
@@ -275,6 +305,21 @@ void EncodeUtf8(const unsigned char* s, size_t n, Out& out) {
             out.Put(reinterpret_cast<const char*>(s + i), j - i);
             i = j;
             continue;
+        }
+        // Most Chinese text: a three-byte character outside the ranges where
+        // the second byte is restricted.
+        if (c >= 0xE1 && c <= 0xEF && c != 0xED && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 &&
+            (s[i + 2] & 0xC0) == 0x80) {
+            if (!codes)
+                codes = &CodePageOfBmp();
+            const std::uint16_t code =
+                (*codes)[((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu)];
+            if (code > 0xFF) {
+                const char two[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+                out.Put(two, 2);
+                i += 3;
+                continue;
+            }
         }
         const size_t len = Utf8CharLength(s + i, n - i);
         if (len == 0) {
@@ -331,12 +376,6 @@ bool IsFourByteForm(const unsigned char* s, size_t left) {
     return left >= 4 && IsLeadByte(s[0]) && s[1] >= 0x30 && s[1] <= 0x39 && IsLeadByte(s[2]) &&
            s[3] >= 0x30 && s[3] <= 0x39;
 }
-
-// The UTF-8 of one code, or len 0 where the code is no character.
-struct Utf8Form {
-    char bytes[7];
-    unsigned char len;
-};
 
 // iconv's answers for every byte from 0x80 and every two-byte code, asked
 // once: first as code page 936, then, for the codes the code page lacks (the
@@ -397,14 +436,14 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
             t = &Decoding();
         const Utf8Form& one = t->single[c - 0x80];
         if (one.len != 0) {
-            out.Put(one.bytes, one.len);
+            out.Put(one);
             ++i;
             continue;
         }
         if (i + 1 < n && IsLeadByte(c) && s[i + 1] >= 0x40) {
             const Utf8Form& two = t->pair[c - 0x81][s[i + 1] - 0x40];
             if (two.len != 0) {
-                out.Put(two.bytes, two.len);
+                out.Put(two);
                 i += 2;
                 continue;
             }
@@ -446,8 +485,21 @@ std::string Utf8ToGbk(std::string_view utf8) {
 void AppendUtf8AsGbk(std::string_view utf8, std::string& out) {
     // Code page text is never longer than its UTF-8 but for the rare
     // characters written in a four-byte form; the writer grows for those.
-    StringOut writer(out, utf8.size());
-    EncodeUtf8(Bytes(utf8), utf8.size(), writer);
+    GbkWriter writer(out, utf8.size());
+    writer.Append(utf8);
+}
+
+GbkWriter::GbkWriter(std::string& out, size_t expect) : out_(out), used_(out.size()) {
+    out_.resize(used_ + expect);
+}
+
+GbkWriter::~GbkWriter() {
+    out_.resize(used_);
+}
+
+void GbkWriter::Append(std::string_view utf8) {
+    CursorOut cursor(out_, used_);
+    EncodeUtf8(Bytes(utf8), utf8.size(), cursor);
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
@@ -609,6 +661,14 @@ struct PieceOut {
             buffer.resize(std::max(used + n, 2 * buffer.size()));
         std::memcpy(buffer.data() + used, p, n);
         used += n;
+    }
+    void Put(const Utf8Form& form) {
+        if (buffer.size() - used >= sizeof form.bytes) {
+            std::memcpy(buffer.data() + used, form.bytes, sizeof form.bytes);
+            used += form.len;
+        } else {
+            Put(form.bytes, form.len);
+        }
     }
 };
 

@@ -53,6 +53,22 @@ public:
 // that fails later throws the same after some pieces.
 void ReadTextFileLines(const std::string& path, TextLineSink& sink);
 
+// Converts many pieces of UTF-8 into one buffer as AppendUtf8AsGbk does, with
+// the buffer prepared once: `expect` bytes are made room for at the start,
+// and when the writer goes `out` holds exactly what was written.
+class GbkWriter {
+public:
+    GbkWriter(std::string& out, size_t expect);
+    ~GbkWriter();
+    GbkWriter(const GbkWriter&) = delete;
+    GbkWriter& operator=(const GbkWriter&) = delete;
+    void Append(std::string_view utf8);
+
+private:
+    std::string& out_;
+    size_t used_;
+};
+
 // Splits text into lines: CR LF, a lone CR and a lone LF each end a line; a
 // line end at the very end makes no extra empty line; a zero byte ends the text.
 std::vector<std::string> SplitTextLines(std::string_view text);
