@@ -1,7 +1,8 @@
 #include "core/key_value_store.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <system_error>
 
@@ -11,37 +12,31 @@ namespace radexo {
 
 namespace {
 
-bool IsBlank(char c) {
+inline bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
+inline std::string_view Trim(std::string_view s) {
+    size_t begin = 0, end = s.size();
+    while (begin < end && IsBlank(s[begin]))
+        ++begin;
+    while (end > begin && IsBlank(s[end - 1]))
+        --end;
+    return s.substr(begin, end - begin);
 }
 
 char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
+// FNV-1a over the lower-case bytes, so names that differ only in case hash alike.
+std::uint64_t NameHash(std::string_view name) {
+    std::uint64_t h = 0xCBF29CE484222325u;
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(Lower(c));
+        h *= 0x100000001B3u;
     }
-    return true;
-}
-
-std::string LowerName(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = Lower(c);
-    return out;
+    return h;
 }
 
 bool IsAscii(std::string_view s) {
@@ -52,12 +47,76 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
-// Names and values are ASCII far more often than not; skip iconv for those.
+// Names and values are ASCII far more often than not; skip the conversion for those.
 std::string ToUtf8(std::string_view gbk) {
     return IsAscii(gbk) ? std::string(gbk) : GbkToUtf8(gbk);
 }
 std::string ToGbk(std::string_view utf8) {
     return IsAscii(utf8) ? std::string(utf8) : Utf8ToGbk(utf8);
+}
+
+// The lines of a text: CR LF, a lone CR and a lone LF each end a line; a line
+// end at the very end makes no extra empty line. Each line comes with the
+// place of its first "=", found in the same pass over its bytes.
+class LineCursor {
+    static constexpr unsigned char kLineEnd = 1, kEquals = 2;
+    static constexpr std::array<unsigned char, 256> kStops = [] {
+        std::array<unsigned char, 256> t{};
+        t['\r'] = t['\n'] = kLineEnd;
+        t['='] = kEquals;
+        return t;
+    }();
+
+public:
+    static constexpr size_t npos = std::string_view::npos;
+    explicit LineCursor(std::string_view text, size_t pos = 0) : text_(text), pos_(pos) {}
+    size_t position() const { return pos_; }
+    bool next(std::string_view& line) {
+        size_t eq;
+        return next(line, eq);
+    }
+    bool next(std::string_view& line, size_t& eq) {
+        const size_t n = text_.size();
+        if (pos_ >= n)
+            return false;
+        const auto* b = reinterpret_cast<const unsigned char*>(text_.data());
+        size_t end = pos_;
+        eq = npos;
+        // The key ends at the first "=": search for it and the line end together,
+        // then for the line end alone.
+        for (; end < n; ++end) {
+            unsigned char c = b[end];
+            if (kStops[c]) {
+                if (c != '=')
+                    break;
+                eq = end - pos_;
+                for (++end; end < n && kStops[b[end]] != kLineEnd; ++end) {
+                }
+                break;
+            }
+        }
+        line = text_.substr(pos_, end - pos_);
+        pos_ = end;
+        if (pos_ < n && b[pos_] == '\r')
+            ++pos_;
+        if (pos_ < n && b[pos_] == '\n')
+            ++pos_;
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    size_t pos_;
+};
+
+// True when the line's first non-blank byte is "[": only such a line can open
+// a section, and most lines are entries.
+bool MayBeHeader(std::string_view line) {
+    for (char c : line) {
+        if (!IsBlank(c))
+            return c == '[';
+    }
+    return false;
 }
 
 // The section name of a header line "[name]", or nothing for any other line.
@@ -69,16 +128,6 @@ std::optional<std::string_view> HeaderName(std::string_view line) {
     if (close == std::string_view::npos)
         return std::nullopt;
     return Trim(t.substr(1, close - 1));
-}
-
-// The key of an entry line and its raw value, or false for a line without "=".
-bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& value) {
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos)
-        return false;
-    key = Trim(line.substr(0, eq));
-    value = line.substr(eq + 1);
-    return true;
 }
 
 bool HasAny(std::string_view text, char a, char b, char c) {
@@ -102,17 +151,123 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
+std::string_view UpToZero(std::string_view bytes) {
+    return bytes.substr(0, std::min(bytes.size(), bytes.find('\0')));
+}
+
 }  // namespace
+
+// ---- merging writes into a file -------------------------------------------------
+
+void KeyValueWrites::appendSection(size_t section, std::string& out) const {
+    out.append("[");
+    appendSectionName(section, out);
+    out.append("]\r\n");
+    const size_t entries = entryCount(section);
+    for (size_t e = 0; e < entries; ++e) {
+        out.append(key(section, e)).append("=");
+        appendValue(section, e, out);
+        out.append("\r\n");
+    }
+}
+
+std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes) {
+    // A zero byte ends the text, as in every text file of the program.
+    oldBytes = UpToZero(oldBytes);
+    constexpr size_t npos = KeyValueWrites::npos;
+    const size_t sections = writes.sectionCount();
+    std::string out;
+    out.reserve(oldBytes.size() + oldBytes.size() / 16 + writes.sizeHint() + 64);
+    auto putLine = [&out](std::string_view line) { out.append(line).append("\r\n"); };
+    auto putEntry = [&](size_t s, std::string_view key, size_t e) {
+        out.append(key).append("=");
+        writes.appendValue(s, e, out);
+        out.append("\r\n");
+    };
+
+    std::vector<bool> merged(sections, false);
+    std::vector<char> written;  // entries of the section being merged already written
+    size_t current = npos;      // the written section whose old lines are being read
+    // Blank lines of the current section not yet copied: new entries go before
+    // the blank lines that close a section.
+    size_t heldFrom = 0, held = 0;
+    auto flushHeld = [&] {
+        LineCursor again(oldBytes, heldFrom);
+        std::string_view blank;
+        for (; held > 0 && again.next(blank); --held)
+            putLine(blank);
+        held = 0;
+    };
+    auto finishSection = [&] {
+        if (current != npos) {
+            for (size_t e = 0; e < written.size(); ++e) {
+                if (!written[e])
+                    putEntry(current, writes.key(current, e), e);
+            }
+            current = npos;
+        }
+        flushHeld();
+    };
+
+    LineCursor lines(oldBytes);
+    std::string_view line;
+    size_t eq;
+    size_t start = lines.position();
+    for (; lines.next(line, eq); start = lines.position()) {
+        std::optional<std::string_view> name;
+        if (MayBeHeader(line))
+            name = HeaderName(line);
+        if (name) {
+            finishSection();
+            putLine(line);
+            size_t s = writes.findSection(*name);
+            if (s != npos && !merged[s]) {
+                merged[s] = true;
+                current = s;
+                written.assign(writes.entryCount(s), 0);
+            }
+            continue;
+        }
+        if (current == npos) {
+            putLine(line);
+            continue;
+        }
+        if (eq == LineCursor::npos && Trim(line).empty()) {
+            if (held++ == 0)
+                heldFrom = start;
+            continue;
+        }
+        flushHeld();
+        if (eq != LineCursor::npos) {
+            std::string_view key = Trim(line.substr(0, eq));
+            size_t e = writes.findEntry(current, key);
+            if (e != npos && !written[e]) {
+                written[e] = 1;
+                putEntry(current, key, e);
+                continue;
+            }
+        }
+        putLine(line);
+    }
+    finishSection();
+
+    for (size_t s = 0; s < sections; ++s) {
+        if (merged[s])
+            continue;
+        writes.appendSection(s, out);
+    }
+    return out;
+}
 
 // ---- name index ----------------------------------------------------------------
 
 // A slot holds the name's hash in its high half and the index in its low half,
 // so a probe compares names only when their hashes agree.
 template <class NameOf>
-std::uint32_t KeyValueStore::NameIndex::find(std::string_view lower, const NameOf& nameOf) const {
+std::uint32_t KeyValueStore::NameIndex::find(std::string_view name, const NameOf& nameOf) const {
     if (slots_.empty())
         return kNone;
-    const std::uint64_t hash = std::hash<std::string_view>{}(lower);
+    const std::uint64_t hash = NameHash(name);
     const std::uint64_t tag = hash >> 32;
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -120,17 +275,17 @@ std::uint32_t KeyValueStore::NameIndex::find(std::string_view lower, const NameO
         if (slot == kEmpty)
             return kNone;
         auto at = static_cast<std::uint32_t>(slot);
-        if ((slot >> 32) == tag && nameOf(at) == lower)
+        if ((slot >> 32) == tag && SameName(nameOf(at), name))
             return at;
     }
 }
 
 template <class NameOf>
-void KeyValueStore::NameIndex::insert(std::string_view lower, std::uint32_t index,
+void KeyValueStore::NameIndex::insert(std::string_view name, std::uint32_t index,
                                       const NameOf& nameOf) {
     if (2 * (count_ + 1) > slots_.size())
         reserve(2 * (count_ + 1), nameOf);
-    place(std::hash<std::string_view>{}(lower), index);
+    place(NameHash(name), index);
 }
 
 void KeyValueStore::NameIndex::place(std::uint64_t hash, std::uint32_t index) {
@@ -156,7 +311,7 @@ void KeyValueStore::NameIndex::reserve(size_t names, const NameOf& nameOf) {
         if (slot == kEmpty)
             continue;
         auto at = static_cast<std::uint32_t>(slot);
-        place(std::hash<std::string_view>{}(nameOf(at)), at);
+        place(NameHash(nameOf(at)), at);
     }
 }
 
@@ -180,52 +335,33 @@ std::string_view CutGbk(std::string_view gbk, size_t limit) {
     return gbk.substr(0, i);
 }
 
-KeyValueStore KeyValueStore::Parse(std::string_view bytes) {
+KeyValueStore KeyValueStore::Parse(std::string bytes) {
     KeyValueStore store;
-    // A zero byte ends the text, as in every text file of the program.
-    bytes = bytes.substr(0, std::min(bytes.size(), bytes.find('\0')));
-    store.bytes_.assign(bytes);
-    const std::string& b = store.bytes_;
-    size_t pos = 0;
-    const size_t size = b.size();
-    while (pos < size) {
-        size_t end = pos;
-        while (end < size && b[end] != '\r' && b[end] != '\n')
-            ++end;
-        store.lines_.push_back({pos, end - pos});
-        pos = end;
-        if (pos < size && b[pos] == '\r')
-            ++pos;
-        if (pos < size && b[pos] == '\n' && (pos == end || b[pos - 1] == '\r'))
-            ++pos;
-    }
-    bool inSection = false;
-    for (size_t i = 0; i < store.lines_.size(); ++i) {
-        std::string_view text = store.line(i);
-        if (auto name = HeaderName(text)) {
-            if (!store.fileSections_.empty())
-                store.fileSections_.back().end = i;
-            FileSection s;
-            s.header = i;
-            s.lower = LowerName(*name);
-            store.fileSections_.push_back(std::move(s));
-            inSection = true;
-        } else if (!inSection) {
-            store.preambleEnd_ = i + 1;
-        }
-    }
-    if (!store.fileSections_.empty())
-        store.fileSections_.back().end = store.lines_.size();
-    for (FileSection& s : store.fileSections_) {
-        size_t end = s.end;
-        while (end > s.header + 1 && Trim(store.line(end - 1)).empty())
-            --end;
-        s.contentEnd = end;
+    bytes.resize(UpToZero(bytes).size());
+    store.bytes_ = std::move(bytes);
+    const std::string_view text = store.bytes_;
+    LineCursor lines(text);
+    std::string_view line;
+    size_t start = 0;
+    for (; lines.next(line); start = lines.position()) {
+        if (!MayBeHeader(line))
+            continue;
+        std::optional<std::string_view> name = HeaderName(line);
+        if (!name || name->size() > 0xFFFFFFFFu)
+            continue;
+        if (!store.fileSections_.empty())
+            store.fileSections_.back().end = start;
+        FileSectionSpan s;
+        s.name = static_cast<size_t>(name->data() - text.data());
+        s.nameLength = static_cast<std::uint32_t>(name->size());
+        s.body = lines.position();
+        s.end = text.size();
+        store.fileSections_.push_back(s);
     }
     return store;
 }
 
-KeyValueStore KeyValueStore::Load(const std::string& path) {
+std::string KeyValueStore::ReadFileBytes(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return {};
@@ -246,66 +382,85 @@ KeyValueStore KeyValueStore::Load(const std::string& path) {
     // The file may have grown since it was measured.
     if (bytes.size() > kMaxFileBytes)
         bytes.resize(kMaxFileBytes);
-    return Parse(bytes);
+    return bytes;
+}
+
+KeyValueStore KeyValueStore::Load(const std::string& path) {
+    return Parse(ReadFileBytes(path));
 }
 
 void KeyValueStore::buildFileIndex() const {
-    auto nameOf = [this](std::uint32_t at) -> std::string_view { return fileSections_[at].lower; };
+    auto nameOf = [this](std::uint32_t at) { return FileSectionName(at); };
+    fileIndex_.reserve(fileSections_.size(), nameOf);
     for (size_t i = 0; i < fileSections_.size(); ++i) {
-        if (fileIndex_.find(fileSections_[i].lower, nameOf) == NameIndex::kNone) {
-            fileIndex_.insert(fileSections_[i].lower, static_cast<std::uint32_t>(i), nameOf);
-        }
+        std::string_view name = FileSectionName(i);
+        if (fileIndex_.find(name, nameOf) == NameIndex::kNone)
+            fileIndex_.insert(name, static_cast<std::uint32_t>(i), nameOf);
     }
     fileIndexed_ = true;
 }
 
-std::uint32_t KeyValueStore::fileSection(std::string_view lower) const {
+std::uint32_t KeyValueStore::fileSection(std::string_view name) const {
     if (!fileIndexed_)
         buildFileIndex();
-    return fileIndex_.find(
-        lower, [this](std::uint32_t at) -> std::string_view { return fileSections_[at].lower; });
+    return fileIndex_.find(name, [this](std::uint32_t at) { return FileSectionName(at); });
 }
 
-std::uint32_t KeyValueStore::pendingSection(std::string_view lower) const {
+std::uint32_t KeyValueStore::pendingSection(std::string_view name) const {
     return pendingIndex_.find(
-        lower, [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].lower; });
+        name, [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].name; });
 }
 
 KeyValueStore::SectionHandle KeyValueStore::FindSection(std::string_view section) const {
-    std::string lower = LowerName(section);
-    return SectionHandle{pendingSection(lower), fileSection(lower)};
+    return SectionHandle{pendingSection(section), fileSection(section)};
 }
 
 bool KeyValueStore::HasSection(std::string_view section) const {
     return static_cast<bool>(FindSection(section));
 }
 
-std::optional<std::string_view> KeyValueStore::findValue(const SectionHandle& section,
-                                                         std::string_view key) const {
+void KeyValueStore::ReadRawTrimmed(const SectionHandle& section,
+                                   std::span<const std::string_view> keys,
+                                   std::span<std::optional<std::string_view>> values) const {
+    size_t missing = keys.size();
+    for (auto& v : values)
+        v.reset();
     if (section.pending != NameIndex::kNone) {
         for (std::uint32_t e = pendingSections_[section.pending].first; e != NameIndex::kNone;
              e = pendingEntries_[e].next) {
-            if (SameName(pendingEntries_[e].key, key))
-                return pendingEntries_[e].value;
+            for (size_t k = 0; k < keys.size(); ++k) {
+                if (!values[k] && SameName(pendingEntries_[e].key, keys[k])) {
+                    values[k] = Trim(pendingEntries_[e].value);
+                    --missing;
+                }
+            }
         }
     }
-    if (section.file == NameIndex::kNone)
-        return std::nullopt;
-    const FileSection& s = fileSections_[section.file];
-    for (size_t i = s.header + 1; i < s.contentEnd; ++i) {
-        std::string_view k, v;
-        if (SplitEntry(line(i), k, v) && SameName(k, key))
-            return v;
+    if (missing == 0 || section.file == NameIndex::kNone)
+        return;
+    const FileSectionSpan& s = fileSections_[section.file];
+    const std::string_view body = std::string_view(bytes_).substr(s.body, s.end - s.body);
+    LineCursor lines(body);
+    std::string_view line;
+    size_t eq;
+    while (missing > 0 && lines.next(line, eq)) {
+        if (eq == LineCursor::npos)
+            continue;
+        std::string_view key = Trim(line.substr(0, eq));
+        for (size_t k = 0; k < keys.size(); ++k) {
+            if (!values[k] && SameName(key, keys[k])) {
+                values[k] = Trim(line.substr(eq + 1));
+                --missing;
+            }
+        }
     }
-    return std::nullopt;
 }
 
 std::optional<std::string_view> KeyValueStore::ReadRawTrimmed(const SectionHandle& section,
                                                               std::string_view key) const {
-    std::optional<std::string_view> v = findValue(section, key);
-    if (!v)
-        return std::nullopt;
-    return Trim(*v);
+    std::optional<std::string_view> value;
+    ReadRawTrimmed(section, std::span(&key, 1), std::span(&value, 1));
+    return value;
 }
 
 std::optional<std::string_view> KeyValueStore::ReadRawTrimmed(std::string_view section,
@@ -360,30 +515,30 @@ void KeyValueStore::WriteString(std::string_view section, std::string_view key,
     if (HasAny(value, '\r', '\n', '\n')) {
         throw std::invalid_argument("A value written to a file may not hold a line break");
     }
-    std::string lower = LowerName(section);
+    std::string name = ToGbk(section);
     std::uint32_t p = lastWritten_;
-    if (p == NameIndex::kNone || pendingSections_[p].lower != lower)
-        p = pendingSection(lower);
+    if (p == NameIndex::kNone || !SameName(pendingSections_[p].name, name))
+        p = pendingSection(name);
     if (p == NameIndex::kNone) {
         p = static_cast<std::uint32_t>(pendingSections_.size());
         PendingSection s;
-        s.name = ToGbk(section);
-        s.lower = std::move(lower);
+        s.name = std::move(name);
         pendingSections_.push_back(std::move(s));
         pendingIndex_.insert(
-            pendingSections_.back().lower, p,
-            [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].lower; });
+            pendingSections_.back().name, p,
+            [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].name; });
     }
     lastWritten_ = p;
     PendingSection& s = pendingSections_[p];
+    std::string gbkKey = ToGbk(key);
     for (std::uint32_t e = s.first; e != NameIndex::kNone; e = pendingEntries_[e].next) {
-        if (SameName(pendingEntries_[e].key, key)) {
+        if (SameName(pendingEntries_[e].key, gbkKey)) {
             pendingEntries_[e].value = ToGbk(value);
             return;
         }
     }
     auto e = static_cast<std::uint32_t>(pendingEntries_.size());
-    pendingEntries_.push_back({ToGbk(key), ToGbk(value), NameIndex::kNone});
+    pendingEntries_.push_back({std::move(gbkKey), ToGbk(value), NameIndex::kNone});
     if (s.last == NameIndex::kNone) {
         s.first = e;
     } else {
@@ -395,7 +550,7 @@ void KeyValueStore::WriteString(std::string_view section, std::string_view key,
 void KeyValueStore::Reserve(size_t sections, size_t entries) {
     pendingIndex_.reserve(
         pendingSections_.size() + sections,
-        [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].lower; });
+        [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].name; });
     pendingSections_.reserve(pendingSections_.size() + sections);
     pendingEntries_.reserve(pendingEntries_.size() + entries);
 }
@@ -404,77 +559,57 @@ void KeyValueStore::WriteInteger(std::string_view section, std::string_view key,
     WriteString(section, key, WholeToText(value));
 }
 
-// One pass over the file's lines: a written entry replaces the first entry of
-// its key in the first section of its name, entries not found go to the end of
-// that section, and sections not found to the end of the file.
-std::string KeyValueStore::ToBytes() const {
-    size_t estimate = bytes_.size() + 2 * lines_.size();
-    for (const PendingEntry& e : pendingEntries_)
-        estimate += e.key.size() + e.value.size() + 3;
-    for (const PendingSection& s : pendingSections_)
-        estimate += s.name.size() + 4;
-    std::string out;
-    out.reserve(estimate);
-    auto put = [&out](std::string_view text) { out.append(text).append("\r\n"); };
-    auto putEntry = [&out](std::string_view key, std::string_view value) {
-        out.append(key).append("=").append(value).append("\r\n");
-    };
+// The store's own writes, section by section, for MergeWrites.
+class KeyValueStore::PendingWrites : public KeyValueWrites {
+public:
+    explicit PendingWrites(const KeyValueStore& store) : store_(store) {
+        entries_.resize(store.pendingSections_.size());
+        for (size_t s = 0; s < entries_.size(); ++s) {
+            for (std::uint32_t e = store.pendingSections_[s].first; e != NameIndex::kNone;
+                 e = store.pendingEntries_[e].next) {
+                entries_[s].push_back(e);
+            }
+        }
+    }
+    size_t sectionCount() const override { return entries_.size(); }
+    size_t findSection(std::string_view name) const override {
+        std::uint32_t p = store_.pendingSection(name);
+        return p == NameIndex::kNone ? npos : p;
+    }
+    void appendSectionName(size_t s, std::string& out) const override {
+        out.append(store_.pendingSections_[s].name);
+    }
+    size_t entryCount(size_t s) const override { return entries_[s].size(); }
+    std::string_view key(size_t s, size_t e) const override { return entry(s, e).key; }
+    size_t findEntry(size_t s, std::string_view key) const override {
+        for (size_t e = 0; e < entries_[s].size(); ++e) {
+            if (SameName(entry(s, e).key, key))
+                return e;
+        }
+        return npos;
+    }
+    void appendValue(size_t s, size_t e, std::string& out) const override {
+        out.append(entry(s, e).value);
+    }
+    size_t sizeHint() const override {
+        size_t n = 0;
+        for (const PendingEntry& e : store_.pendingEntries_)
+            n += e.key.size() + e.value.size() + 3;
+        for (const PendingSection& s : store_.pendingSections_)
+            n += s.name.size() + 4;
+        return n;
+    }
 
-    std::vector<bool> merged(pendingSections_.size(), false);
-    std::vector<bool> written(pendingEntries_.size(), false);
-    for (size_t i = 0; i < preambleEnd_; ++i)
-        put(line(i));
-    std::uint32_t hint = 0;
-    for (const FileSection& s : fileSections_) {
-        put(line(s.header));
-        // Files written by the program hold their sections in the order they
-        // are written again, so the next pending section is the likely match.
-        std::uint32_t p = hint < pendingSections_.size() && pendingSections_[hint].lower == s.lower
-                              ? hint
-                              : pendingSection(s.lower);
-        if (p != NameIndex::kNone)
-            hint = p + 1;
-        bool merging = p != NameIndex::kNone && !merged[p];
-        for (size_t i = s.header + 1; i < s.contentEnd; ++i) {
-            std::string_view k, v;
-            std::uint32_t match = NameIndex::kNone;
-            if (merging && SplitEntry(line(i), k, v)) {
-                for (std::uint32_t e = pendingSections_[p].first; e != NameIndex::kNone;
-                     e = pendingEntries_[e].next) {
-                    if (!written[e] && SameName(pendingEntries_[e].key, k)) {
-                        match = e;
-                        break;
-                    }
-                }
-            }
-            if (match == NameIndex::kNone) {
-                put(line(i));
-            } else {
-                putEntry(k, pendingEntries_[match].value);
-                written[match] = true;
-            }
-        }
-        if (merging) {
-            for (std::uint32_t e = pendingSections_[p].first; e != NameIndex::kNone;
-                 e = pendingEntries_[e].next) {
-                if (!written[e])
-                    putEntry(pendingEntries_[e].key, pendingEntries_[e].value);
-            }
-            merged[p] = true;
-        }
-        for (size_t i = s.contentEnd; i < s.end; ++i)
-            put(line(i));
+private:
+    const PendingEntry& entry(size_t s, size_t e) const {
+        return store_.pendingEntries_[entries_[s][e]];
     }
-    for (size_t p = 0; p < pendingSections_.size(); ++p) {
-        if (merged[p])
-            continue;
-        out.append("[").append(pendingSections_[p].name).append("]\r\n");
-        for (std::uint32_t e = pendingSections_[p].first; e != NameIndex::kNone;
-             e = pendingEntries_[e].next) {
-            putEntry(pendingEntries_[e].key, pendingEntries_[e].value);
-        }
-    }
-    return out;
+    const KeyValueStore& store_;
+    std::vector<std::vector<std::uint32_t>> entries_;
+};
+
+std::string KeyValueStore::ToBytes() const {
+    return MergeWrites(bytes_, PendingWrites(*this));
 }
 
 void KeyValueStore::Save(const std::string& path) const {

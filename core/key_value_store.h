@@ -1,9 +1,10 @@
 // KeyValueStore: the sectioned key-value text files behind record files.
 //
 // A file is GBK text: "[name]" lines open sections, "key=value" lines are
-// entries, the first "=" separating key from value. The store keeps the file's
-// lines as raw bytes, so a save changes only the entries written and leaves
-// every other line byte for byte as it was (line ends become CR LF).
+// entries, the first "=" separating key from value. The store keeps the file
+// as one buffer of raw bytes and notes where each section lies, so a save
+// changes only the entries written and leaves every other line byte for byte
+// as it was (line ends become CR LF).
 //
 // Reading: section and key names ignore ASCII letter case; a value is trimmed
 // of blanks, loses one matching pair of enclosing double or single quotation
@@ -14,13 +15,17 @@
 //
 // Writing: an existing entry gets its new value where it stands, a new key goes
 // to the end of its section (before the blank lines that close it), a new
-// section to the end of the file; values go out unchanged. Writes collect in
-// memory and Save writes the whole file once through the safe whole-file write,
-// so a failed save leaves the old file whole.
+// section to the end of the file; values go out unchanged. MergeWrites does
+// all of a save's writes in one pass over the old file; the writes come from a
+// KeyValueWrites, either the store's own (WriteString) or one that produces
+// them on the fly (record_file.cpp writes a whole table that way without
+// holding its entries). The file is then replaced once through the safe
+// whole-file write, so a failed save leaves the old file whole.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +33,35 @@
 #include "core/number_text.h"
 
 namespace radexo {
+
+// The entries one save writes, section by section in the order they are
+// written, each section's entries in their order. Section and key names are
+// ASCII; values are appended in GBK and hold no line break.
+class KeyValueWrites {
+public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    virtual ~KeyValueWrites() = default;
+
+    virtual size_t sectionCount() const = 0;
+    // The section whose name equals `name` ignoring letter case, or npos.
+    virtual size_t findSection(std::string_view name) const = 0;
+    virtual void appendSectionName(size_t section, std::string& out) const = 0;
+    virtual size_t entryCount(size_t section) const = 0;
+    virtual std::string_view key(size_t section, size_t entry) const = 0;
+    // The entry of the section whose key equals `key` ignoring letter case, or npos.
+    virtual size_t findEntry(size_t section, std::string_view key) const = 0;
+    virtual void appendValue(size_t section, size_t entry, std::string& out) const = 0;
+    // Appends a section the old file lacks: its header and all its entries.
+    // Writes that know their sections' shape may do it faster.
+    virtual void appendSection(size_t section, std::string& out) const;
+    // Roughly how many bytes the entries take when written, for reserving.
+    virtual size_t sizeHint() const { return 0; }
+};
+
+// The new content of a file that held `oldBytes` once `writes` are made.
+// Reads the old file once, line by line; a written entry replaces the first
+// entry of its key in the first section of its name.
+std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes);
 
 class KeyValueStore {
 public:
@@ -39,10 +73,12 @@ public:
     KeyValueStore() = default;
 
     // The store of a file's raw bytes.
-    static KeyValueStore Parse(std::string_view bytes);
+    static KeyValueStore Parse(std::string bytes);
     // The store of a file. A missing or unreadable file gives an empty store;
     // a file larger than kMaxFileBytes is refused with FileError.
     static KeyValueStore Load(const std::string& path);
+    // The raw bytes Load reads, under the same rules.
+    static std::string ReadFileBytes(const std::string& path);
 
     // Values in UTF-8, read as described above.
     std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;
@@ -67,8 +103,23 @@ public:
     // The raw GBK value trimmed of blanks, valid until the store changes.
     std::optional<std::string_view> ReadRawTrimmed(const SectionHandle& section,
                                                    std::string_view key) const;
+    // Several keys of a section in one pass over its lines: values[i] gets
+    // what ReadRawTrimmed(section, keys[i]) gives. Spans of equal size.
+    void ReadRawTrimmed(const SectionHandle& section, std::span<const std::string_view> keys,
+                        std::span<std::optional<std::string_view>> values) const;
     // What ReadString gives for a raw trimmed value: unquoted, cut, in UTF-8.
     static std::string ValueText(std::string_view rawTrimmed);
+
+    // The sections of the file as read, in file order, duplicates included
+    // (only the first of a name is ever read). For readers that walk the
+    // file once instead of looking sections up by name.
+    size_t FileSectionCount() const { return fileSections_.size(); }
+    std::string_view FileSectionName(size_t i) const {
+        return std::string_view(bytes_).substr(fileSections_[i].name, fileSections_[i].nameLength);
+    }
+    SectionHandle FileSection(size_t i) const {
+        return SectionHandle{0xFFFFFFFFu, static_cast<std::uint32_t>(i)};
+    }
 
     // Room for the writes to come, so that a large save grows nothing twice.
     void Reserve(size_t sections, size_t entries);
@@ -85,14 +136,14 @@ public:
     void Save(const std::string& path) const;
 
 private:
-    // Open addressing from lower-case names to indexes; names live elsewhere.
+    // Open addressing from names (ignoring letter case) to indexes; names live elsewhere.
     class NameIndex {
     public:
         static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
         template <class NameOf>
-        std::uint32_t find(std::string_view lower, const NameOf& nameOf) const;
+        std::uint32_t find(std::string_view name, const NameOf& nameOf) const;
         template <class NameOf>
-        void insert(std::string_view lower, std::uint32_t index, const NameOf& nameOf);
+        void insert(std::string_view name, std::uint32_t index, const NameOf& nameOf);
         template <class NameOf>
         void reserve(size_t names, const NameOf& nameOf);
 
@@ -103,15 +154,11 @@ private:
         size_t count_ = 0;
     };
 
-    struct Span {
-        size_t offset = 0;
-        size_t length = 0;
-    };
-    struct FileSection {
-        size_t header = 0;      // line of "[name]"
-        size_t contentEnd = 0;  // entries lie in (header, contentEnd); blank lines follow
-        size_t end = 0;         // one past the section's last line
-        std::string lower;      // lower-case name
+    struct FileSectionSpan {
+        size_t name = 0;  // the trimmed name inside the header line
+        std::uint32_t nameLength = 0;
+        size_t body = 0;  // first byte after the header line
+        size_t end = 0;   // first byte of the next header line, or the end
     };
     struct PendingEntry {
         std::string key;    // GBK
@@ -120,25 +167,18 @@ private:
     };
     struct PendingSection {
         std::string name;  // GBK, as first written
-        std::string lower;
         std::uint32_t first = NameIndex::kNone;
         std::uint32_t last = NameIndex::kNone;
     };
+    class PendingWrites;
 
-    std::string_view line(size_t i) const {
-        return std::string_view(bytes_).substr(lines_[i].offset, lines_[i].length);
-    }
     void buildFileIndex() const;
-    std::uint32_t fileSection(std::string_view lower) const;
-    std::uint32_t pendingSection(std::string_view lower) const;
-    std::optional<std::string_view> findValue(const SectionHandle& section,
-                                              std::string_view key) const;
+    std::uint32_t fileSection(std::string_view name) const;
+    std::uint32_t pendingSection(std::string_view name) const;
 
-    std::string bytes_;  // the file as read
-    std::vector<Span> lines_;
-    size_t preambleEnd_ = 0;  // lines before the first section
-    std::vector<FileSection> fileSections_;
-    mutable NameIndex fileIndex_;  // first section of each name, built on first read
+    std::string bytes_;  // the file as read, up to its first zero byte
+    std::vector<FileSectionSpan> fileSections_;
+    mutable NameIndex fileIndex_;  // first section of each name, built on first lookup
     mutable bool fileIndexed_ = false;
     std::vector<PendingSection> pendingSections_;
     std::vector<PendingEntry> pendingEntries_;
@@ -148,5 +188,17 @@ private:
 
 // Cuts GBK text to at most `limit` bytes without splitting a character.
 std::string_view CutGbk(std::string_view gbk, size_t limit);
+
+// Names compare ignoring ASCII letter case.
+inline bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z'))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace radexo

@@ -1,5 +1,7 @@
 #include "core/record_file.h"
 
+#include <array>
+#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -13,7 +15,22 @@ namespace {
 constexpr std::string_view kMain = "main";
 constexpr std::string_view kIntroPrefix = "简介：";
 constexpr Whole kAppendedRowsWhenUncounted = 9;
-constexpr std::string_view kCellKeys[3] = {"1", "2", "3"};
+constexpr std::array<std::string_view, 3> kCellKeys = {"1", "2", "3"};
+
+// The keys of section "main" in the order they are written.
+enum MainKey : size_t {
+    kTitle,
+    kIntro,
+    kRowCount,
+    kHeight,
+    kWidth,
+    kDefaultRowHeight,
+    kColWidth0,
+    kMainKeyCount = kColWidth0 + 4
+};
+constexpr std::array<std::string_view, kMainKeyCount> kMainKeys = {
+    "Title",     "Intro",     "RowCount",  "Height",   "Width", "DefaultRowHeight",
+    "colwidth0", "colwidth1", "colwidth2", "colwidth3"};
 
 std::string_view RowCountKey(RecorderKind kind) {
     // The two recorders have always spelled it differently; lookup ignores case.
@@ -39,96 +56,300 @@ bool IsEncoded(std::string_view v) {
     return lineBreak;
 }
 
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool IsAscii(std::string_view s) {
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The row number a section name stands for: the decimal text of 1..last, no
+// leading zeros (section "01" is not section "1"); 0 for any other name.
+Whole RowOfSection(std::string_view name, Whole last) {
+    if (name.empty() || name.size() > 10 || name[0] < '1' || name[0] > '9')
+        return 0;
+    std::int64_t r = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9')
+            return 0;
+        r = r * 10 + (c - '0');
+    }
+    return r <= last ? static_cast<Whole>(r) : 0;
+}
+
+// ---- reading -------------------------------------------------------------------
+
 // Longer values are never taken for the one-line form of a text with line
 // breaks; they read as plain values, cut like any other.
 constexpr size_t kMaxEncodedBytes = 64 * 1024;
 
-std::optional<std::string> ReadText(const KeyValueStore& store,
-                                    const KeyValueStore::SectionHandle& section,
-                                    std::string_view key) {
-    std::optional<std::string_view> raw = store.ReadRawTrimmed(section, key);
-    if (!raw)
-        return std::nullopt;
+// Values in GBK still to be converted, converted together: one conversion of
+// a large buffer costs far less than one per cell. A line feed separates
+// them; it is never part of a GBK character and never inside a value, so
+// each value converts exactly as it would alone.
+class GbkBatch {
+public:
+    void add(std::string& target, std::string_view gbk) {
+        targets_.push_back(&target);
+        buffer_.append(gbk).push_back('\n');
+    }
+    void finish() {
+        if (targets_.empty())
+            return;
+        std::string utf8;
+        utf8.reserve(buffer_.size() + buffer_.size() / 2);
+        AppendGbkAsUtf8(buffer_, utf8);
+        size_t start = 0;
+        for (std::string* target : targets_) {
+            size_t end = utf8.find('\n', start);
+            if (end == std::string::npos)
+                end = utf8.size();
+            target->assign(utf8, start, end - start);
+            start = end + 1;
+        }
+        targets_.clear();
+        buffer_.clear();
+    }
+
+private:
+    std::vector<std::string*> targets_;
+    std::string buffer_;
+};
+
+// Sets `target` to the text a raw trimmed value stands for: the one-line form
+// of a text with line breaks decoded, any other value read as the store
+// reads it. Values that need converting may go to `batch`.
+void ReadText(std::string_view raw, std::string& target, GbkBatch* batch) {
     // A quotation mark is never part of a GBK character and an escape's ASCII
     // bytes stand as they are, so the raw bytes rule out most plain values
     // before any conversion; the converted text decides.
-    bool maybeEncoded = raw->size() >= 2 && raw->size() <= kMaxEncodedBytes &&
-                        raw->front() == '"' && raw->back() == '"' &&
-                        (raw->find("\\r") != raw->npos || raw->find("\\n") != raw->npos);
+    bool maybeEncoded = raw.size() >= 2 && raw.size() <= kMaxEncodedBytes && raw.front() == '"' &&
+                        raw.back() == '"' &&
+                        (raw.find("\\r") != raw.npos || raw.find("\\n") != raw.npos);
     if (maybeEncoded) {
-        std::string text = GbkToUtf8(*raw);
-        if (IsEncoded(text))
-            return DecodeRecordValue(text);
+        std::string text = GbkToUtf8(raw);
+        if (IsEncoded(text)) {
+            target = DecodeRecordValue(text);
+            return;
+        }
     }
-    return KeyValueStore::ValueText(*raw);
+    std::string_view value = raw;
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    value = CutGbk(value, KeyValueStore::kMaxValueBytes);
+    if (IsAscii(value)) {
+        target = std::string(value);
+    } else if (batch) {
+        batch->add(target, value);
+    } else {
+        target = GbkToUtf8(value);
+    }
 }
 
-std::optional<std::string> ReadText(const KeyValueStore& store, std::string_view section,
-                                    std::string_view key) {
-    return ReadText(store, store.FindSection(section), key);
-}
-
-std::optional<Whole> ReadWhole(const KeyValueStore& store, std::string_view key) {
-    std::optional<std::string> value = store.ReadString(kMain, key);
-    if (!value)
+std::optional<Whole> ReadWhole(const std::optional<std::string_view>& raw) {
+    if (!raw)
         return std::nullopt;
     try {
-        return TextToWhole(*value);
+        return TextToWhole(KeyValueStore::ValueText(*raw));
     } catch (const NumberError&) {
         return std::nullopt;
     }
 }
 
-TableFormat ReadFormat(const KeyValueStore& store, TableFormat format) {
-    format.tableHeight = store.ReadInteger(kMain, "Height", format.tableHeight);
-    format.tableWidth = store.ReadInteger(kMain, "Width", format.tableWidth);
-    format.rowHeight = store.ReadInteger(kMain, "DefaultRowHeight", format.rowHeight);
-    static constexpr std::string_view widthKeys[4] = {"colwidth0", "colwidth1", "colwidth2",
-                                                      "colwidth3"};
-    for (size_t c = 0; c < 4; ++c) {
-        format.colWidths[c] = store.ReadInteger(kMain, widthKeys[c], format.colWidths[c]);
-    }
-    return format;
-}
+// The values of section "main", read in one pass over its lines.
+struct MainValues {
+    std::array<std::optional<std::string_view>, kMainKeyCount> raw;
 
-struct Texts {
-    std::string title;
-    std::string introLine;
-};
-
-Texts ReadTexts(const KeyValueStore& store, RecorderKind kind) {
-    std::string_view name = RecordTable::RecorderName(kind);
-    Texts texts;
-    texts.title = ReadText(store, kMain, "Title").value_or(std::string(name));
-    texts.introLine =
-        std::string(kIntroPrefix) + ReadText(store, kMain, "Intro").value_or(std::string(name));
-    return texts;
-}
-
-RecordTable::Row ReadRow(const KeyValueStore& store, Whole section) {
-    std::string name = std::to_string(section);
-    RecordTable::Row row;
-    KeyValueStore::SectionHandle handle = store.FindSection(name);
-    if (!handle)
-        return row;
-    for (size_t c = 0; c < 3; ++c) {
-        if (std::optional<std::string> text = ReadText(store, handle, kCellKeys[c])) {
-            row[c] = std::move(*text);
+    MainValues(const KeyValueStore& store, RecorderKind kind) {
+        std::array<std::string_view, kMainKeyCount> keys = kMainKeys;
+        keys[kRowCount] = RowCountKey(kind);
+        for (size_t i = 0; i < store.FileSectionCount(); ++i) {
+            if (SameName(store.FileSectionName(i), kMain)) {
+                store.ReadRawTrimmed(store.FileSection(i), keys, raw);
+                break;
+            }
         }
     }
-    return row;
+
+    TableFormat format(TableFormat format) const {
+        auto read = [this](MainKey key, Whole& value) {
+            if (std::optional<Whole> v = ReadWhole(raw[key]))
+                value = *v;
+        };
+        read(kHeight, format.tableHeight);
+        read(kWidth, format.tableWidth);
+        read(kDefaultRowHeight, format.rowHeight);
+        for (size_t c = 0; c < 4; ++c)
+            read(static_cast<MainKey>(kColWidth0 + c), format.colWidths[c]);
+        return format;
+    }
+
+    std::string text(MainKey key, RecorderKind kind) const {
+        std::string text;
+        if (raw[key]) {
+            ReadText(*raw[key], text, nullptr);
+        } else {
+            text = RecordTable::RecorderName(kind);
+        }
+        return text;
+    }
+    std::string title(RecorderKind kind) const { return text(kTitle, kind); }
+    std::string introLine(RecorderKind kind) const {
+        return std::string(kIntroPrefix) + text(kIntro, kind);
+    }
+    std::optional<Whole> rowCount() const { return ReadWhole(raw[kRowCount]); }
+};
+
+// `blank` blank rows, then rows from sections "1".."count", in one walk over
+// the file's sections; the first section of a number counts, a missing
+// section or entry gives empty cells.
+std::vector<RecordTable::Row> ReadRows(const KeyValueStore& store, Whole count, size_t blank = 0) {
+    count = std::max(count, 0);
+    std::vector<RecordTable::Row> rows(blank + static_cast<size_t>(count));
+    std::vector<bool> seen(static_cast<size_t>(count), false);
+    GbkBatch batch;
+    std::array<std::optional<std::string_view>, 3> raw;
+    for (size_t i = 0; i < store.FileSectionCount(); ++i) {
+        Whole r = RowOfSection(store.FileSectionName(i), count);
+        if (r == 0 || seen[static_cast<size_t>(r - 1)])
+            continue;
+        seen[static_cast<size_t>(r - 1)] = true;
+        store.ReadRawTrimmed(store.FileSection(i), kCellKeys, raw);
+        RecordTable::Row& row = rows[blank + static_cast<size_t>(r - 1)];
+        for (size_t c = 0; c < 3; ++c) {
+            if (raw[c])
+                ReadText(*raw[c], row[c], &batch);
+        }
+    }
+    batch.finish();
+    return rows;
 }
 
-// The data rows count - 1 stands for, limited so that a hostile count is
-// refused by the table check before any row is read.
-void CheckRows(std::int64_t rows, Whole rowHeight) {
-    RecordTable::CheckDataRowCount(rows, rowHeight);
+// ---- writing -------------------------------------------------------------------
+
+void AppendText(std::string_view utf8, std::string& out) {
+    // Most cells are short ASCII texts without line breaks: one test per byte
+    // finds them, and they go out as they are.
+    bool plain = true;
+    for (char c : utf8) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\r' || c == '\n') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out.append(utf8);
+    } else if (HasLineBreak(utf8)) {
+        AppendUtf8AsGbk(EncodeRecordValue(utf8), out);
+    } else {
+        AppendUtf8AsGbk(utf8, out);
+    }
 }
+
+// The writes of a whole table: section "main" (index 0) with its ten keys,
+// then sections "1".."N+1" (index r) with the entries "1", "2", "3", produced
+// from the table as the merge asks for them.
+class TableWrites : public KeyValueWrites {
+public:
+    explicit TableWrites(const RecordTable& table) : table_(table), rows_(table.rowCount()) {
+        AppendText(table.title(), main_[kTitle]);
+        AppendText(table.introduction(), main_[kIntro]);
+        const Whole numbers[] = {rows_ + 1,         table.tableHeight(), table.tableWidth(),
+                                 table.rowHeight(), table.colWidth(0),   table.colWidth(1),
+                                 table.colWidth(2), table.colWidth(3)};
+        for (size_t i = 0; i < std::size(numbers); ++i)
+            main_[kRowCount + i] = WholeToText(numbers[i]);
+    }
+
+    size_t sectionCount() const override { return static_cast<size_t>(rows_) + 2; }
+    size_t findSection(std::string_view name) const override {
+        if (SameName(name, kMain))
+            return 0;
+        Whole r = RowOfSection(name, rows_ + 1);
+        return r == 0 ? npos : static_cast<size_t>(r);
+    }
+    void appendSectionName(size_t section, std::string& out) const override {
+        if (section == 0) {
+            out.append(kMain);
+            return;
+        }
+        char digits[24];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, section);
+        out.append(digits, end);
+    }
+    size_t entryCount(size_t section) const override {
+        return section == 0 ? kMainKeyCount : kCellKeys.size();
+    }
+    std::string_view key(size_t section, size_t entry) const override {
+        return section == 0 ? kMainKeys[entry] : kCellKeys[entry];
+    }
+    size_t findEntry(size_t section, std::string_view key) const override {
+        if (section == 0) {
+            for (size_t e = 0; e < kMainKeyCount; ++e) {
+                if (SameName(key, kMainKeys[e]))
+                    return e;
+            }
+            return npos;
+        }
+        return key.size() == 1 && key[0] >= '1' && key[0] <= '3' ? static_cast<size_t>(key[0] - '1')
+                                                                 : npos;
+    }
+    void appendValue(size_t section, size_t entry, std::string& out) const override {
+        if (section == 0) {
+            out.append(main_[entry]);
+        } else if (static_cast<Whole>(section) <= rows_) {
+            AppendText(table_.cell(static_cast<int>(entry) + 1, static_cast<Whole>(section)), out);
+        }
+    }
+    void appendSection(size_t section, std::string& out) const override {
+        if (section == 0) {
+            KeyValueWrites::appendSection(section, out);
+            return;
+        }
+        char head[32] = "[";
+        auto [end, ec] = std::to_chars(head + 1, head + 20, section);
+        static constexpr std::string_view kFirst = "]\r\n1=";
+        out.append(head, end).append(kFirst);
+        if (static_cast<Whole>(section) > rows_) {
+            out.append("\r\n2=\r\n3=\r\n");
+            return;
+        }
+        const RecordTable::Row& row = table_.row(static_cast<Whole>(section));
+        AppendText(row[0], out);
+        out.append("\r\n2=");
+        AppendText(row[1], out);
+        out.append("\r\n3=");
+        AppendText(row[2], out);
+        out.append("\r\n");
+    }
+    size_t sizeHint() const override {
+        size_t n = 64;
+        for (const std::string& v : main_)
+            n += v.size() + 20;
+        for (Whole r = 1; r <= rows_; ++r) {
+            const RecordTable::Row& row = table_.row(r);
+            n += row[0].size() + row[1].size() + row[2].size() + 24;
+        }
+        return n + 24;
+    }
+
+private:
+    const RecordTable& table_;
+    const Whole rows_;
+    std::array<std::string, kMainKeyCount> main_;
+};
 
 }  // namespace
 
 std::string EncodeRecordValue(std::string_view text) {
-    if (text.find_first_of("\r\n") == std::string_view::npos)
+    if (!HasLineBreak(text))
         return std::string(text);
     std::string out = "\"";
     for (char c : text) {
@@ -170,87 +391,57 @@ std::string DecodeRecordValue(std::string_view trimmed) {
 void SaveRecordFile(const RecordTable& table, const std::string& fileName) {
     try {
         // Writing into the existing file keeps whatever else it holds.
-        KeyValueStore store = KeyValueStore::Load(fileName);
-        const Whole n = table.rowCount();
-        store.Reserve(static_cast<size_t>(n) + 2, 3 * static_cast<size_t>(n) + 13);
-        store.WriteString(kMain, "Title", EncodeRecordValue(table.title()));
-        store.WriteString(kMain, "Intro", EncodeRecordValue(table.introduction()));
-        store.WriteInteger(kMain, "RowCount", n + 1);
-        store.WriteInteger(kMain, "Height", table.tableHeight());
-        store.WriteInteger(kMain, "Width", table.tableWidth());
-        store.WriteInteger(kMain, "DefaultRowHeight", table.rowHeight());
-        store.WriteInteger(kMain, "colwidth0", table.colWidth(0));
-        store.WriteInteger(kMain, "colwidth1", table.colWidth(1));
-        store.WriteInteger(kMain, "colwidth2", table.colWidth(2));
-        store.WriteInteger(kMain, "colwidth3", table.colWidth(3));
-        for (Whole r = 1; r <= n + 1; ++r) {
-            std::string section = std::to_string(r);
-            for (int c = 1; c <= 3; ++c) {
-                std::string_view text = r <= n ? std::string_view(table.cell(c, r)) : "";
-                store.WriteString(section, kCellKeys[c - 1], EncodeRecordValue(text));
-            }
-        }
-        store.Save(fileName);
+        std::string old = KeyValueStore::ReadFileBytes(fileName);
+        std::string bytes = MergeWrites(old, TableWrites(table));
+        old = std::string();
+        WriteWholeFile(fileName, bytes);
     } catch (const FileError&) {
         throw FileError("Unable to write to " + fileName);
     }
 }
 
 void OpenRecordFile(RecordTable& table, const std::string& fileName) {
-    KeyValueStore store = KeyValueStore::Load(fileName);
-    Texts texts = ReadTexts(store, table.kind());
-    TableFormat format = ReadFormat(store, table.format());
+    const KeyValueStore store = KeyValueStore::Load(fileName);
+    const MainValues main(store, table.kind());
+    const TableFormat format = main.format(table.format());
 
-    std::optional<Whole> rowCount = ReadWhole(store, RowCountKey(table.kind()));
+    std::optional<Whole> rowCount = main.rowCount();
     // A count that leaves no data row keeps one blank row.
     std::int64_t rowsInFile = rowCount ? std::int64_t{*rowCount} - 1 : table.rowCount();
-    if (rowsInFile < 0)
-        rowsInFile = 0;
-    CheckRows(std::max<std::int64_t>(rowsInFile, 1), format.rowHeight);
-    const Whole rows = static_cast<Whole>(rowsInFile);
+    rowsInFile = std::max<std::int64_t>(rowsInFile, 1);
+    RecordTable::CheckDataRowCount(rowsInFile, format.rowHeight);
+    const auto rows = static_cast<Whole>(rowsInFile);
 
-    std::vector<RecordTable::Row> cells;
-    cells.reserve(static_cast<size_t>(rows));
-    for (Whole r = 1; r <= rows; ++r)
-        cells.push_back(ReadRow(store, r));
-
-    table.SetFormatAndRowCount(format, std::max(rows, 1));
-    table.setTitle(std::move(texts.title));
-    table.setIntroLine(std::move(texts.introLine));
-    for (Whole r = 1; r <= table.rowCount(); ++r) {
-        table.setRow(r,
-                     r <= rows ? std::move(cells[static_cast<size_t>(r - 1)]) : RecordTable::Row{});
-    }
+    std::vector<RecordTable::Row> cells = ReadRows(store, rowCount && *rowCount < 2 ? 0 : rows);
+    cells.resize(static_cast<size_t>(rows));
+    std::string title = main.title(table.kind());
+    std::string introLine = main.introLine(table.kind());
+    table.SetFormatAndRows(format, std::move(cells));
+    table.setTitle(std::move(title));
+    table.setIntroLine(std::move(introLine));
 }
 
 void AppendRecordFile(RecordTable& table, const std::string& fileName, bool applyFormat,
                       bool applyTitleAndIntro) {
-    KeyValueStore store = KeyValueStore::Load(fileName);
-    TableFormat format = applyFormat ? ReadFormat(store, table.format()) : table.format();
-    std::optional<Texts> texts;
-    if (applyTitleAndIntro)
-        texts = ReadTexts(store, table.kind());
+    const KeyValueStore store = KeyValueStore::Load(fileName);
+    const MainValues main(store, table.kind());
+    const TableFormat format = applyFormat ? main.format(table.format()) : table.format();
 
     // One blank row, then the file's rows; a count below 1 still adds the blank row.
-    Whole count = ReadWhole(store, "rowcount").value_or(kAppendedRowsWhenUncounted);
-    if (count < 1)
-        count = 1;
-    const Whole before = table.rowCount();
-    CheckRows(std::int64_t{before} + count, format.rowHeight);
+    Whole count = main.rowCount().value_or(kAppendedRowsWhenUncounted);
+    count = std::max(count, 1);
+    RecordTable::CheckDataRowCount(std::int64_t{table.rowCount()} + count, format.rowHeight);
 
-    std::vector<RecordTable::Row> cells;
-    cells.reserve(static_cast<size_t>(count - 1));
-    for (Whole i = 1; i < count; ++i)
-        cells.push_back(ReadRow(store, i));
-
-    table.SetFormatAndRowCount(format, before + count);
-    if (texts) {
-        table.setTitle(std::move(texts->title));
-        table.setIntroLine(std::move(texts->introLine));
+    std::vector<RecordTable::Row> cells = ReadRows(store, count - 1, 1);
+    std::optional<std::string> title, introLine;
+    if (applyTitleAndIntro) {
+        title = main.title(table.kind());
+        introLine = main.introLine(table.kind());
     }
-    table.setRow(before + 1, RecordTable::Row{});
-    for (Whole i = 1; i < count; ++i) {
-        table.setRow(before + 1 + i, std::move(cells[static_cast<size_t>(i - 1)]));
+    table.AppendRows(format, std::move(cells));
+    if (title) {
+        table.setTitle(std::move(*title));
+        table.setIntroLine(std::move(*introLine));
     }
 }
 

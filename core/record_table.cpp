@@ -94,20 +94,48 @@ TableFormat RecordTable::format() const {
     return TableFormat{rowHeight_, tableHeight_, tableWidth_, colWidths_};
 }
 
-void RecordTable::SetFormatAndRowCount(const TableFormat& format, Whole n) {
-    n = std::max(n, 1);
+void RecordTable::CheckFormat(const TableFormat& format) {
     CheckPixels(format.rowHeight);
     CheckPixels(format.tableHeight);
     CheckPixels(format.tableWidth);
     for (Whole w : format.colWidths)
         CheckPixels(w);
-    CheckDataRowCount(n, format.rowHeight);
+}
+
+void RecordTable::applyFormat(const TableFormat& format) {
     rowHeight_ = format.rowHeight;
     tableHeight_ = format.tableHeight;
     tableWidth_ = format.tableWidth;
     colWidths_ = format.colWidths;
+}
+
+void RecordTable::SetFormatAndRowCount(const TableFormat& format, Whole n) {
+    n = std::max(n, 1);
+    CheckFormat(format);
+    CheckDataRowCount(n, format.rowHeight);
+    applyFormat(format);
     resizeRows(static_cast<size_t>(n));
     currentRow_ = std::min(currentRow_, n);
+}
+
+void RecordTable::SetFormatAndRows(const TableFormat& format, std::vector<Row> rows) {
+    CheckFormat(format);
+    CheckDataRowCount(static_cast<std::int64_t>(rows.size()), format.rowHeight);
+    if (rows.empty())
+        rows.resize(1);
+    applyFormat(format);
+    rows_ = std::move(rows);
+    currentRow_ = std::min(currentRow_, rowCount());
+}
+
+void RecordTable::AppendRows(const TableFormat& format, std::vector<Row> rows) {
+    CheckFormat(format);
+    CheckDataRowCount(
+        static_cast<std::int64_t>(rows_.size()) + static_cast<std::int64_t>(rows.size()),
+        format.rowHeight);
+    applyFormat(format);
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
 }
 
 Whole RecordTable::MaxDataRowsFor(Whole rowHeight) {

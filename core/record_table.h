@@ -114,11 +114,17 @@ public:
     void setColWidth(int column, Whole pixels);
     void setColWidths(const std::array<Whole, 4>& widths);
     static void CheckPixels(Whole pixels);
+    static void CheckFormat(const TableFormat& format);
 
     TableFormat format() const;
     // Sets the format and N together (n below 1 counts as 1), after checking
     // both: nothing changes when either is refused.
     void SetFormatAndRowCount(const TableFormat& format, Whole n);
+    // Sets the format and replaces every row (no rows: one blank row), or
+    // sets the format and adds the rows after the last one; both checked
+    // first, nothing changed when refused.
+    void SetFormatAndRows(const TableFormat& format, std::vector<Row> rows);
+    void AppendRows(const TableFormat& format, std::vector<Row> rows);
 
     // ---- cells ----
     // Data cell of column 1..3, row 1..N.
@@ -176,6 +182,7 @@ private:
     void applyPowerRule(Whole row, std::string_view edited);
     void applyRootRule(Whole row, std::string_view edited);
     void resizeRows(size_t n);
+    void applyFormat(const TableFormat& format);
 
     RecorderKind kind_;
     std::string title_;
