@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,6 +147,102 @@ TEST(GbkConversion, BytesThatFormNoCharacterReadAsReplacement) {
         EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8);
 }
 
+// Strict UTF-8: no overlong forms, surrogates or values beyond U+10FFFF.
+bool IsValidUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+        const unsigned char c = b(0);
+        size_t len = c < 0x80                 ? 1
+                     : c >= 0xC2 && c <= 0xDF ? 2
+                     : c >= 0xE0 && c <= 0xEF ? 3
+                     : c >= 0xF0 && c <= 0xF4 ? 4
+                                              : 0;
+        if (len == 0 || i + len > s.size())
+            return false;
+        for (size_t k = 1; k < len; ++k) {
+            if ((b(k) & 0xC0) != 0x80)
+                return false;
+        }
+        if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) > 0x9F) ||
+            (c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) > 0x8F))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string Repeat(std::string_view piece, size_t times) {
+    std::string s;
+    s.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+
+// A megabyte of bytes that mostly form no character. Each kind has a known
+// decoding, and the whole decodes as its parts: no bad byte reaches past the
+// line feed that separates them.
+TEST(GbkConversion, HostileBytesDecodeToTheirKnownShape) {
+    constexpr size_t kPart = size_t{1} << 18;
+    std::mt19937 random(20240611);
+    std::string noise(kPart, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random() % 256);
+    struct Part {
+        const char* name;
+        std::string bytes;
+        std::string utf8;  // empty: only the shape is known
+    };
+    const Part parts[] = {
+        {"a run of 0xFF", std::string(kPart, '\xFF'), Repeat(kReplacement, kPart)},
+        {"lead bytes before spaces", Repeat("\x81 ", kPart / 2),
+         Repeat(kReplacement + " ", kPart / 2)},
+        {"lead bytes at line ends", Repeat("\xFE\r", kPart / 2),
+         Repeat(kReplacement + "\r", kPart / 2)},
+        {"four-byte forms cut short", Repeat("\x81\x30\x81 ", kPart / 4),
+         Repeat(kReplacement + "0" + kReplacement + " ", kPart / 4)},
+        {"random bytes", noise, ""},
+    };
+    std::string whole;
+    std::string expected;
+    for (const Part& p : parts) {
+        const std::string utf8 = GbkToUtf8(p.bytes);
+        EXPECT_TRUE(IsValidUtf8(utf8)) << p.name;
+        EXPECT_LE(utf8.size(), 3 * p.bytes.size()) << p.name;
+        if (!p.utf8.empty()) {
+            EXPECT_EQ(utf8, p.utf8) << p.name;
+        }
+        whole += p.bytes + "\n";
+        expected += utf8 + "\n";
+    }
+    EXPECT_EQ(GbkToUtf8(whole), expected);
+
+    // No character spans a line end, so lines decode as the whole does.
+    Lines byLine;
+    for (const std::string& line : SplitTextLines(noise))
+        byLine.push_back(GbkToUtf8(line));
+    EXPECT_EQ(byLine, SplitTextLines(GbkToUtf8(noise)));
+}
+
+TEST(GbkConversion, AppendingKeepsWhatTheBufferHeld) {
+    std::string gbk = "head:";
+    AppendUtf8AsGbk("因为😀", gbk);
+    EXPECT_EQ(gbk, "head:\xD2\xF2\xCE\xAA\x94\x39\xFC\x36");
+    std::string utf8 = "head:";
+    AppendGbkAsUtf8("\xD2\xF2\xFF", utf8);
+    EXPECT_EQ(utf8, "head:因" + kReplacement);
+
+    // Many pieces through one writer give the text of their concatenation.
+    std::string many = "x";
+    {
+        GbkWriter writer(many, 4);
+        for (const char* piece : {"求根", "", "a\r\n", "€", "\xFF", "한"})
+            writer.Append(piece);
+    }
+    EXPECT_EQ(many, "x" + Utf8ToGbk("求根a\r\n€\xFF한"));
+}
+
 TEST(SplitTextLines, LineEnds) {
     struct Case {
         std::string text;
@@ -222,6 +320,95 @@ TEST_F(TextFileTest, ReadsBytesUnchanged) {
     EXPECT_EQ(ReadWholeFile(Path("f")), bytes);
     Put(Path("empty"), "");
     EXPECT_EQ(ReadWholeFile(Path("empty")), "");
+}
+
+// Keeps what ReadTextFileLines hands on, and what it announced first.
+class RecordingSink : public TextLineSink {
+public:
+    void Expect(size_t lines, size_t bytes) override {
+        ++expects;
+        expectedLines = lines;
+        expectedBytes = bytes;
+        EXPECT_TRUE(lines_.empty() && current_.empty()) << "announced after the first piece";
+    }
+    void Append(std::string_view piece) override { current_ += piece; }
+    void EndLine() override {
+        lines_.push_back(current_);
+        current_.clear();
+    }
+    const Lines& lines() const {
+        EXPECT_EQ(current_, "") << "a piece without its line end";
+        return lines_;
+    }
+    size_t bytes() const {
+        size_t n = 0;
+        for (const std::string& line : lines_)
+            n += line.size();
+        return n;
+    }
+
+    int expects = 0;
+    size_t expectedLines = 0;
+    size_t expectedBytes = 0;
+
+private:
+    Lines lines_;
+    std::string current_;
+};
+
+// Files far longer than any read buffer, with every kind of character, bad
+// byte and line end falling on every offset: read line by line they give
+// what the whole file split and decoded in memory gives.
+TEST_F(TextFileTest, ReadsLinesAsTheWholeTextSplitAndDecoded) {
+    const std::string units[] = {"a",
+                                 "\xD2\xF2",
+                                 "\x94\x39\xFC\x36",
+                                 "\x81\x30\x81\x30",
+                                 "\x80",
+                                 "\r\n",
+                                 "\r",
+                                 "\n",
+                                 "\x81",
+                                 "\xFF",
+                                 "\x81\x30\x81",
+                                 "\xA1\xFA"
+                                 "1.41<x<",
+                                 "\r\r\n",
+                                 "\n\r",
+                                 "\xAA\xA1"};
+    std::mt19937 random(7);
+    std::string body;
+    while (body.size() < 300000)
+        body += units[random() % std::size(units)];
+    for (const std::string& tail : {std::string(), std::string("\r\n"), std::string("\x81"),
+                                    std::string("x\0ignored\r\n", 12)}) {
+        for (size_t pad = 0; pad < 8; ++pad) {
+            const std::string bytes = std::string(pad, 'p') + body + tail;
+            Put(Path("f"), bytes);
+            Lines expected;
+            for (const std::string& line : SplitTextLines(bytes))
+                expected.push_back(GbkToUtf8(line));
+            RecordingSink sink;
+            ReadTextFileLines(Path("f"), sink);
+            ASSERT_EQ(sink.lines(), expected) << "pad " << pad << ", tail " << tail.size();
+            EXPECT_EQ(sink.expects, 1);
+            EXPECT_EQ(sink.expectedLines, expected.size());
+            EXPECT_EQ(sink.expectedBytes, sink.bytes());
+        }
+    }
+}
+
+TEST_F(TextFileTest, ReadsLinesOfADeviceAndRefusesWhatCannotBeRead) {
+    RecordingSink empty;
+    ReadTextFileLines("/dev/null", empty);
+    EXPECT_EQ(empty.lines(), Lines{});
+    EXPECT_EQ(empty.expects, 1);
+
+    RecordingSink untouched;
+    EXPECT_THROW(ReadTextFileLines(Path("missing"), untouched), FileError);
+    EXPECT_THROW(ReadTextFileLines(dir_, untouched), FileError);
+    EXPECT_EQ(untouched.expects, 0);
+    EXPECT_EQ(untouched.lines(), Lines{});
 }
 
 TEST_F(TextFileTest, ReadFailuresCarryTheSystemReason) {
