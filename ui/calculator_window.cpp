@@ -46,9 +46,11 @@ TForm1::TForm1(WindowSet& windows) : windows_(windows) {
 
 QLineEdit* TForm1::promptedField(QWidget* parent, const QString& name, const char* prompt) {
     const QString text = QString::fromUtf8(prompt);
-    auto* field = new QLineEdit(text, parent);
-    NameControl(field, name, text);
+    // Font first, then text: the text is shaped once, in its own font.
+    auto* field = new QLineEdit(parent);
     field->setFont(DesignFont(kSansFont, 13));
+    field->setText(text);
+    NameControl(field, name, text);
     SetTextColour(field, kPromptColour);
     return field;
 }
@@ -88,27 +90,30 @@ TForm1::Calculator TForm1::makeCalculator(QGroupBox* group, const QString& label
 void TForm1::createControls() {
     QWidget* client = centralWidget();
 
-    title_ = new QLabel(QStringLiteral("Radexo"), client);
+    title_ = new QLabel(client);
     title_->setObjectName(QStringLiteral("title"));
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(DesignFont(kHeiFont, 20));
+    title_->setText(QStringLiteral("Radexo"));
 
     madeby_ = new QLabel(QStringLiteral("Made By Vornak"), client);
     madeby_->setObjectName(QStringLiteral("madeby"));
 
     auto bigGroup = [client](const QString& name, const QString& caption) {
-        auto* group = new QGroupBox(caption, client);
-        NameControl(group, name, caption);
+        auto* group = new QGroupBox(client);
         group->setFont(DesignFont(kSansFont, 11, true));
+        group->setTitle(caption);
+        NameControl(group, name, caption);
         return group;
     };
     chengfang_ = bigGroup(QStringLiteral("chengfang"), QStringLiteral("乘方运算"));
     kaifang_ = bigGroup(QStringLiteral("kaifang"), QStringLiteral("开方运算"));
 
     auto smallGroup = [](QGroupBox* parent, const QString& name, const QString& caption) {
-        auto* group = new QGroupBox(caption, parent);
-        NameControl(group, name, caption);
+        auto* group = new QGroupBox(parent);
         group->setFont(DesignFont(kSansFont, 11));
+        group->setTitle(caption);
+        NameControl(group, name, caption);
         return group;
     };
     const char* const radicand = kRadicandPrompt;
