@@ -40,6 +40,38 @@ TEST(ResultText, EveryLineEndsWithCrLf) {
     EXPECT_EQ(ResultText({"x^2=2.\n", "c"}), "x^2=2.\n\r\nc\r\n");
 }
 
+TEST(ResultLines, HoldsLinesLikeAListOfStrings) {
+    ResultLines memo;
+    EXPECT_TRUE(memo.empty());
+    EXPECT_EQ(memo.begin(), memo.end());
+    const Lines lines = {"第一行", "", "x^2=2.\n", "", "末行"};
+    for (const std::string& line : lines)
+        memo.push_back(line);
+    ASSERT_EQ(memo.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(memo[i], lines[i]) << i;
+    EXPECT_EQ(memo.ToVector(), lines);
+    EXPECT_EQ(Lines(memo.begin(), memo.end()), lines);
+    EXPECT_EQ(memo.end() - memo.begin(), 5);
+    EXPECT_EQ(memo.textSize(), std::string("第一行x^2=2.\n末行").size());
+    EXPECT_EQ(memo, ResultLines(lines));
+    EXPECT_FALSE(memo == (ResultLines{"第一行", "", "x^2=2.\n", "末行", ""}));
+
+    // Appending itself doubles the memo.
+    memo.append(memo);
+    Lines twice = lines;
+    twice.insert(twice.end(), lines.begin(), lines.end());
+    EXPECT_EQ(memo.ToVector(), twice);
+    memo.append(Lines{"a", "b"});
+    EXPECT_EQ(memo[memo.size() - 1], "b");
+
+    memo.clear();
+    EXPECT_TRUE(memo.empty());
+    EXPECT_EQ(memo.textSize(), 0u);
+    memo.push_back("again");
+    EXPECT_EQ(memo.ToVector(), Lines{"again"});
+}
+
 class ResultFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,6 +169,45 @@ TEST_F(ResultFileTest, SaveErrorsNameTheFileAndKeepTheOldOne) {
     const std::string folder = Path("folder.rtresult");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     EXPECT_THROW(SaveResultFile(folder, kExampleBlock), FileError);
+}
+
+TEST_F(ResultFileTest, CompactMemoSavesAndReadsAsTheListOfStrings) {
+    const Lines cases[] = {
+        {},
+        {""},
+        kExampleBlock,
+        {"中文 € ×÷", "😀 한국어 ḿ", "", "bad \xFF byte", "a\rb", "末行"},
+    };
+    for (const Lines& lines : cases) {
+        SaveResultFile(Path("list.rtresult"), lines);
+        SaveResultLines(Path("memo.rtresult"), ResultLines(lines));
+        EXPECT_EQ(Content(Path("memo.rtresult")), Content(Path("list.rtresult")));
+
+        ResultLines memo;
+        AppendResultFile(Path("memo.rtresult"), memo);
+        EXPECT_EQ(memo.ToVector(), ReadResultFile(Path("list.rtresult")));
+    }
+}
+
+TEST_F(ResultFileTest, AppendingAddsAfterTheMemoAndKeepsItWhenTheFileCannotBeRead) {
+    Put(Path("r.txt"), "a\r\n\xD2\xF2\xCE\xAA\nlast");
+    ResultLines memo{"kept", ""};
+    AppendResultFile(Path("r.txt"), memo);
+    AppendResultFile(Path("r.txt"), memo);
+    EXPECT_EQ(memo.ToVector(), (Lines{"kept", "", "a", "因为", "last", "a", "因为", "last"}));
+
+    const ResultLines before = memo;
+    for (const std::string& bad : {Path("missing.txt"), dir_}) {
+        EXPECT_THROW(AppendResultFile(bad, memo), FileError) << bad;
+        EXPECT_EQ(memo, before) << bad;
+    }
+    try {
+        AppendResultFile(Path("missing.txt"), memo);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + Path("missing.txt") + "\". No such file or directory");
+    }
 }
 
 TEST_F(ResultFileTest, OpenErrorNamesTheFile) {
