@@ -227,17 +227,34 @@ TEST(ApproximateRoot, BlockShapes) {
 TEST(ApproximateRoot, RefinementCountCountsThePrintedReciprocalOfTheBound) {
     // The cube root of 2 is 1.26, one integer digit, so K = 1 + d and the block
     // has K + 4 lines; d is the length of the printed 1/bound less one, less
-    // two when the bound is negative and its reciprocal starts with "-".
+    // two when the bound is negative and its reciprocal starts with "-". Each
+    // case shows the printed reciprocal.
     struct Case {
         const char* bound;
         int d;
     };
     const Case cases[] = {
-        {"0.1", 1},   {"0.01", 2},  {"0.001", 3}, {"0.05", 1},   // 10, 100, 1000, 20
-        {"1", 0},     {"0.5", 0},   {"0.25", 0},  {"0.2", 0},    // 1, 2, 4, 5
-        {"0.125", 0}, {"10", 2},    {"100", 3},   {"0.3", 15},   // 8, 0.1, 0.01, 3.33…
-        {"-0.1", 1},  {"-0.01", 2}, {"-1", 0},    {"-10", 2},    // -10, -100, -1, -0.1
-        {"-0.25", 0}, {"4E-5", 4},  {"0.07", 15}, {"1E-16", 3},  // -4, 25000, 14.28…, 1E16
+        {"0.1", 1},                   // 10
+        {"0.01", 2},                  // 100
+        {"0.001", 3},                 // 1000
+        {"0.05", 1},                  // 20
+        {"1", 0},                     // 1
+        {"0.5", 0},                   // 2
+        {"0.25", 0},                  // 4
+        {"0.2", 0},                   // 5
+        {"0.125", 0},                 // 8
+        {"10", 2},                    // 0.1
+        {"100", 3},                   // 0.01
+        {"0.3", 15},                  // 3.33333333333333
+        {"-0.1", 1},                  // -10
+        {"-0.01", 2},                 // -100
+        {"-1", 0},                    // -1
+        {"-10", 2},                   // -0.1
+        {"-0.25", 0},                 // -4
+        {"4E-5", 4},                  // 25000
+        {"0.07", 15},                 // 14.2857142857143
+        {"1E-16", 3},                 // 1E16
+        {"0.05882352941176453", 15},  // 17.0000000000001, though 17 once narrowed
     };
     for (const Case& c : cases) {
         const Inputs in{"2", "3", c.bound};
