@@ -39,6 +39,12 @@ if(RADEXO_BENCH AND NOT RADEXO_SANITIZE AND EXISTS ${CMAKE_SOURCE_DIR}/bench/sta
     target_link_libraries(startup_bench PRIVATE radexo_ui benchmark::benchmark)
 endif()
 
+# The memo benchmark is one of bench/*_bench.cpp, made a target with the core
+# benchmarks; it shows the windows, so it links them too.
+if(TARGET memo_bench)
+    target_link_libraries(memo_bench PRIVATE radexo_ui)
+endif()
+
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
     add_executable(radexo-screenshots ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
     target_link_libraries(radexo-screenshots PRIVATE radexo_ui)

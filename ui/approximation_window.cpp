@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <iterator>
 
 #include "core/calculator.h"
 #include "core/result_file.h"
@@ -208,21 +207,15 @@ void TForm2::xtimeKeyPress(const QLineEdit* focused, QChar& key) {
         key = QChar();
 }
 
-void TForm2::appendLines(std::vector<std::string>&& lines) {
-    if (lines.empty())
-        return;
-    if (lines_.empty())
-        lines_ = std::move(lines);
-    else
-        lines_.insert(lines_.end(), std::make_move_iterator(lines.begin()),
-                      std::make_move_iterator(lines.end()));
+void TForm2::appendLines(const std::vector<std::string>& lines) {
+    const std::size_t before = lines_.size();
+    lines_.append(lines);
     if (jieguocontent_)
-        jieguocontent_->linesAppended();
+        jieguocontent_->linesAppended(before);
 }
 
 void TForm2::clearMemo() {
-    // Gives the memory of a large memo back at once.
-    std::vector<std::string>().swap(lines_);
+    lines_.clear();
     if (jieguocontent_)
         jieguocontent_->linesReset();
 }
@@ -230,21 +223,25 @@ void TForm2::clearMemo() {
 void TForm2::gotorootClick() {
     ensureBuilt();
     Guarded([this] {
-        RootOutcome outcome =
+        const RootOutcome outcome =
             ApproximateRoot(xextracted_->text().toStdString(), xtime_->text().toStdString(),
                             xnumber_->text().toStdString());
         if (outcome.warning) {
             ShowWarning(QString::fromStdString(*outcome.warning));
             return;
         }
-        appendLines(std::move(outcome.lines));
+        appendLines(outcome.lines);
         if (outcome.error)
             ShowErrorBox(QString::fromStdString(*outcome.error));
     });
 }
 
 void TForm2::AppendFileLines(const QString& fileName) {
-    appendLines(ReadResultFile(FilePath(fileName)));
+    // A file that cannot be read leaves the memo as it was.
+    const std::size_t before = lines_.size();
+    AppendResultFile(FilePath(fileName), lines_);
+    if (jieguocontent_)
+        jieguocontent_->linesAppended(before);
 }
 
 void TForm2::readingClick() {
@@ -262,7 +259,7 @@ void TForm2::savingClick() {
     if (!name)
         return;
     Guarded([this, &name] {
-        SaveResultFile(FilePath(*name), lines_);
+        SaveResultLines(FilePath(*name), lines_);
         ShowInformation(QStringLiteral("保存成功"), QStringLiteral("求根结果保存成功！"));
     });
 }

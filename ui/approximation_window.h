@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/result_file.h"
 #include "ui/platform.h"
 
 class QAction;
@@ -32,7 +33,7 @@ public:
     explicit TForm2(WindowSet& windows);
 
     // The memo's lines, in order.
-    const std::vector<std::string>& memoLines() const { return lines_; }
+    const ResultLines& memoLines() const { return lines_; }
 
     void setVisible(bool visible) override;
 
@@ -70,7 +71,7 @@ private:
     void placeControls();
     void connectControls();
 
-    void appendLines(std::vector<std::string>&& lines);
+    void appendLines(const std::vector<std::string>& lines);
     void clearMemo();
 
     QLabel* title_ = nullptr;
@@ -91,7 +92,7 @@ private:
 
     FileDialog savecontent_;
     FileDialog opencontent_;
-    std::vector<std::string> lines_;
+    ResultLines lines_;
     bool built_ = false;
 };
 

@@ -20,7 +20,7 @@ constexpr int kMargin = 4;  // around the text, as in Qt's own text views
 
 }  // namespace
 
-ResultMemoView::ResultMemoView(const std::vector<std::string>& lines, QWidget* parent)
+ResultMemoView::ResultMemoView(const ResultLines& lines, QWidget* parent)
     : QAbstractScrollArea(parent), lines_(lines) {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -31,8 +31,16 @@ ResultMemoView::ResultMemoView(const std::vector<std::string>& lines, QWidget* p
     updateScrollRange();
 }
 
-QString ResultMemoView::ShownLine(const std::string& line) {
-    QString shown = QString::fromStdString(line);
+namespace {
+
+QString Utf16(std::string_view line) {
+    return QString::fromUtf8(line.data(), qsizetype(line.size()));
+}
+
+}  // namespace
+
+QString ResultMemoView::ShownLine(std::string_view line) {
+    QString shown = Utf16(line);
     shown.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
     shown.replace(QLatin1Char('\r'), QChar(QChar::LineSeparator));
     return shown;
@@ -104,8 +112,8 @@ void ResultMemoView::linesReset() {
     verticalScrollBar()->setValue(0);
 }
 
-void ResultMemoView::linesAppended() {
-    const bool follow = atEnd();
+void ResultMemoView::linesAppended(std::size_t before) {
+    const bool follow = before > 0 && atEnd();
     updateScrollRange();
     if (follow)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
@@ -115,7 +123,7 @@ ResultMemoView::Position ResultMemoView::endOf(std::size_t line) const {
     if (lines_.empty())
         return {};
     line = std::min(line, lines_.size() - 1);
-    return {line, int(QString::fromStdString(lines_[line]).size())};
+    return {line, int(Utf16(lines_[line]).size())};
 }
 
 QString ResultMemoView::selectedText() const {
@@ -125,7 +133,7 @@ QString ResultMemoView::selectedText() const {
     const Position to = std::max(anchor_, cursor_);
     QString text;
     for (std::size_t line = from.line; line <= to.line && line < lines_.size(); ++line) {
-        const QString whole = QString::fromStdString(lines_[line]);
+        const QString whole = Utf16(lines_[line]);
         const int begin = line == from.line ? from.column : 0;
         const int end = line == to.line ? to.column : int(whole.size());
         if (line != from.line)

@@ -12,8 +12,9 @@
 #include <QAbstractScrollArea>
 #include <QString>
 #include <cstddef>
-#include <string>
-#include <vector>
+#include <string_view>
+
+#include "core/result_file.h"
 
 class QTextLayout;
 
@@ -22,12 +23,13 @@ namespace radexo::ui {
 class ResultMemoView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit ResultMemoView(const std::vector<std::string>& lines, QWidget* parent = nullptr);
+    explicit ResultMemoView(const ResultLines& lines, QWidget* parent = nullptr);
 
     // The list was emptied or replaced: no selection, back to the top.
     void linesReset();
-    // Lines were appended: a view scrolled to the end follows them.
-    void linesAppended();
+    // Lines were appended to the `before` lines there were: a view scrolled
+    // to the end of a memo that was not empty follows them.
+    void linesAppended(std::size_t before);
 
     // The index of the line at the top of the view.
     std::size_t firstVisibleLine() const;
@@ -42,7 +44,7 @@ public:
 
     // How a line shows: line feeds and carriage returns inside it break the
     // line on screen without starting a new one.
-    static QString ShownLine(const std::string& line);
+    static QString ShownLine(std::string_view line);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,7 +77,7 @@ private:
     void moveCursor(const Position& to, bool extend);
     void ensureVisible(std::size_t line);
 
-    const std::vector<std::string>& lines_;
+    const ResultLines& lines_;
     Position anchor_;
     Position cursor_;
 };

@@ -62,7 +62,12 @@ protected:
         memo()->selectAll();
         return memo()->selectedText();
     }
-    const std::vector<std::string>& lines() const { return form2_->memoLines(); }
+    std::vector<std::string> lines() const { return form2_->memoLines().ToVector(); }
+    // The memo's lines from `first` on.
+    std::vector<std::string> linesFrom(std::size_t first) const {
+        const std::vector<std::string> all = lines();
+        return {all.begin() + std::ptrdiff_t(first), all.end()};
+    }
 
     // Types radicand and index as a user does (the bound keeps its text
     // unless given) and presses "开始求根".
@@ -185,12 +190,12 @@ TEST_F(ApproximationWindowTest, ReadAddAndClearCommands) {
     platform_.answerOpen(file);
     Press(form2_, Qt::Key_F6);  // 添加 keeps what is there
     ASSERT_EQ(lines().size(), 17u);
-    EXPECT_EQ(std::vector<std::string>(lines().begin() + 12, lines().end()), fileLines);
+    EXPECT_EQ(linesFrom(12), fileLines);
 
     platform_.answerOpen(file);
     Press(form2_, Qt::Key_F6);  // the same file again appends it again
     ASSERT_EQ(lines().size(), 22u);
-    EXPECT_EQ(std::vector<std::string>(lines().begin() + 17, lines().end()), fileLines);
+    EXPECT_EQ(linesFrom(17), fileLines);
 
     platform_.answerOpen(file);
     Press(form2_, Qt::Key_F5);  // 读取 replaces everything

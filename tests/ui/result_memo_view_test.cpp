@@ -29,7 +29,7 @@ protected:
         return QApplication::clipboard()->text();
     }
 
-    std::vector<std::string> lines_{"第一行 first", "x^2=2.\n", "third line"};
+    ResultLines lines_{"第一行 first", "x^2=2.\n", "third line"};
     ResultMemoView view_{lines_};
 };
 
@@ -62,21 +62,21 @@ TEST_F(ResultMemoViewTest, MouseAndKeyboardSelectionsCopyTheirText) {
 }
 
 TEST_F(ResultMemoViewTest, TypingChangesNothing) {
-    const std::vector<std::string> before = lines_;
+    const ResultLines before = lines_;
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
     QTest::keyClicks(&view_, QStringLiteral("abc 12"));
     for (int key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return})
         QTest::keyClick(&view_, Qt::Key(key));
     QTest::keyClick(&view_, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(&view_, Qt::Key_Insert, Qt::ShiftModifier);
-    EXPECT_EQ(lines_, before);
+    EXPECT_TRUE(lines_ == before);
 }
 
 TEST_F(ResultMemoViewTest, LongLinesWrapAtTheViewsWidth) {
     std::string longLine;
     for (int i = 0; i < 200; ++i)
         longLine += "word ";
-    lines_ = {longLine, "short"};
+    lines_ = ResultLines{longLine, "short"};
     view_.linesReset();
     QCoreApplication::processEvents();
     // The wrapped first line alone is taller than the view: the end of the
@@ -85,21 +85,25 @@ TEST_F(ResultMemoViewTest, LongLinesWrapAtTheViewsWidth) {
 }
 
 TEST_F(ResultMemoViewTest, AMillionLinesFollowAppendsOnlyAtTheEnd) {
-    lines_.assign(1000000, "→又因为1.41^2=1.9881<2，1.42^2=2.0164>2，所以1.41<x<1.42。");
+    lines_.clear();
     view_.linesReset();
+    // Lines appended to an empty memo show from the top, as a file read does.
+    for (int i = 0; i < 1000000; ++i)
+        lines_.push_back("→又因为1.41^2=1.9881<2，1.42^2=2.0164>2，所以1.41<x<1.42。");
+    view_.linesAppended(0);
     EXPECT_EQ(view_.firstVisibleLine(), 0u);
     QScrollBar* bar = view_.verticalScrollBar();
     EXPECT_GT(bar->maximum(), 999000);
 
     // Scrolled to the top: appended lines do not move the view.
-    lines_.insert(lines_.end(), 12, "appended");
-    view_.linesAppended();
+    lines_.append(std::vector<std::string>(12, "appended"));
+    view_.linesAppended(1000000);
     EXPECT_EQ(view_.firstVisibleLine(), 0u);
 
     // At the end: the view follows, and the last line is in sight.
     bar->setValue(bar->maximum());
-    lines_.insert(lines_.end(), 12, "appended again");
-    view_.linesAppended();
+    lines_.append(std::vector<std::string>(12, "appended again"));
+    view_.linesAppended(1000012);
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_GT(view_.firstVisibleLine(), 1000000u);
     QTest::keyClick(&view_, Qt::Key_End, Qt::ControlModifier);

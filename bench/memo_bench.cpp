@@ -1,0 +1,208 @@
+// The approximation window's result memo at a million lines: "读取" of a
+// result file of 1,000,000 typical lines into the memo, and one run's lines
+// appended to a memo that already holds them, each until the memo has been
+// painted. The baseline is Qt's plain text view given the same text in one
+// piece (QPlainTextEdit::setPlainText, then appendPlainText), measured in the
+// same run. Memory is the growth of the process's resident size.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/result_file.h"
+#include "ui/application.h"
+#include "ui/approximation_window.h"
+#include "ui/platform.h"
+#include "ui/window_set.h"
+
+namespace {
+
+using namespace radexo;
+using namespace radexo::ui;
+
+constexpr int kLines = 1000000;
+
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Typical approximation lines, Chinese and ASCII, with varying numbers.
+std::vector<std::string> MemoLines() {
+    std::vector<std::string> v;
+    v.reserve(kLines);
+    for (int i = 0; v.size() < kLines; ++i) {
+        const std::string a = std::to_string(1 + i % 9) + "." + std::to_string(i % 1000);
+        const std::string b = std::to_string(1 + i % 9) + "." + std::to_string(i % 1000 + 1);
+        v.push_back(std::string(50, '*'));
+        v.push_back("x^2=" + std::to_string(i) + ".\n");
+        v.push_back("如果x为正数：");
+        v.push_back("→又因为" + a + "^2=1.9881<2，" + b + "^2=2.0164>2，所以" + a + "<x<" + b +
+                    "。");
+        v.push_back("→因此x大约是" + a + "或" + b + "。");
+    }
+    v.resize(kLines);
+    return v;
+}
+
+// Answers every open dialog with the benchmark's file.
+class FilePlatform : public Platform {
+public:
+    explicit FilePlatform(QString file) : file_(std::move(file)) {}
+    void messageBox(BoxIcon, const QString& caption, const QString& text) override {
+        std::fprintf(stderr, "unexpected box %s: %s\n", qPrintable(caption), qPrintable(text));
+    }
+    bool question(const QString&, const QString&) override { return false; }
+    std::optional<QString> openFileName(FileDialog&) override { return file_; }
+    std::optional<QString> saveFileName(FileDialog&) override { return std::nullopt; }
+
+private:
+    QString file_;
+};
+
+struct Fixture {
+    std::string path;
+    QString text;  // the baseline's text: the lines joined by line feeds
+};
+Fixture* gFixture = nullptr;
+std::map<std::string, double> gFigures;
+
+void Paint(QWidget* window) {
+    QCoreApplication::processEvents();
+    window->repaint();
+}
+
+template <class Work>
+double Timed(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_MemoRead(benchmark::State& state) {
+    FilePlatform platform(QString::fromStdString(gFixture->path));
+    Platform* before = InstallPlatform(&platform);
+    WindowSet windows;
+    TForm2* form = windows.form2();
+    form->show();
+    Paint(form);
+    const double rssBefore = ResidentMegabytes();
+    for (auto _ : state)
+        state.SetIterationTime(Timed([form] {
+            form->readingClick();
+            Paint(form);
+        }));
+    state.counters["lines"] = double(form->memoLines().size());
+    state.counters["rss_growth_mb"] = ResidentMegabytes() - rssBefore;
+
+    // One run appended to the million lines.
+    for (const char* name : {"xextracted", "xtime"})
+        form->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QStringLiteral("2"));
+    const double append = Timed([form] {
+        form->gotorootClick();
+        Paint(form);
+    });
+    gFigures["append"] = append * 1e3;
+    state.counters["append_run_ms"] = append * 1e3;
+    InstallPlatform(before);
+}
+
+void BM_PlainTextBaseline(benchmark::State& state) {
+    QPlainTextEdit view;
+    view.setReadOnly(true);
+    view.setUndoRedoEnabled(false);
+    view.resize(577, 185);
+    view.show();
+    Paint(&view);
+    const double rssBefore = ResidentMegabytes();
+    for (auto _ : state)
+        state.SetIterationTime(Timed([&view] {
+            view.setPlainText(gFixture->text);
+            Paint(&view);
+        }));
+    state.counters["lines"] = double(view.document()->blockCount());
+    state.counters["rss_growth_mb"] = ResidentMegabytes() - rssBefore;
+    QStringList lines;
+    for (int i = 0; i < 12; ++i)
+        lines.append(QStringLiteral("→又因为1.41^2=1.9881<2，1.42^2=2.0164>2，所以1.41<x<1.42。"));
+    const QString run = lines.join(QLatin1Char('\n'));
+    const double append = Timed([&view, &run] {
+        view.appendPlainText(run);
+        Paint(&view);
+    });
+    gFigures["baseline_append"] = append * 1e3;
+    state.counters["append_run_ms"] = append * 1e3;
+}
+
+// Keeps the per-iteration times of the two read benchmarks for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                const bool baseline = run.benchmark_name().find("Baseline") != std::string::npos;
+                gFigures[baseline ? "baseline_read" : "read"] = run.GetAdjustedRealTime();
+                gFigures[baseline ? "baseline_rss" : "rss"] = run.counters.at("rss_growth_mb");
+            }
+    }
+};
+
+BENCHMARK(BM_MemoRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainTextBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    benchmark::Initialize(&argc, argv);
+
+    const char* tmp = std::getenv("TMPDIR");
+    Fixture fixture;
+    fixture.path = std::string(tmp && *tmp ? tmp : "/tmp") + "/radexo-memo-bench-" +
+                   std::to_string(getpid()) + ".rtresult";
+    {
+        std::vector<std::string> lines = MemoLines();
+        SaveResultFile(fixture.path, lines);
+        // The view shows a line feed inside a line as a line separator.
+        fixture.text.reserve(qsizetype(kLines) * 40);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                fixture.text += QLatin1Char('\n');
+            QString line = QString::fromStdString(lines[i]);
+            line.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+            fixture.text += line;
+        }
+    }
+    gFixture = &fixture;
+
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::remove(fixture.path.c_str());
+    if (gFigures.count("read") && gFigures.count("baseline_read"))
+        std::printf(
+            "memo of 1,000,000 lines: read %.0f ms (+%.0f MB) vs plain text view %.0f ms "
+            "(+%.0f MB), ratio %.3fx; one run appended %.2f ms vs %.2f ms\n",
+            gFigures["read"], gFigures["rss"], gFigures["baseline_read"], gFigures["baseline_rss"],
+            gFigures["read"] / gFigures["baseline_read"], gFigures["append"],
+            gFigures["baseline_append"]);
+    return 0;
+}
