@@ -1,9 +1,14 @@
 // Fuzzes reading result files: any bytes, read as GBK text and split into
 // lines, give valid UTF-8 lines without line ends; and text once read writes
 // and reads back unchanged from the second round on (the first round may turn
-// bytes that form no character into U+FFFD).
+// bytes that form no character into U+FFFD). The same bytes in a file read through the file
+// reader as they do in memory, also where they cross the end of the
+// reader's buffer.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -43,6 +48,62 @@ std::vector<std::string> ReadBack(const std::vector<std::string>& lines) {
     return out;
 }
 
+// A file of this process's own, removed at exit.
+const std::string& ScratchPath() {
+    static const std::string path = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/radexo-fuzz-XXXXXX";
+        int fd = mkstemp(pattern.data());
+        if (fd < 0)
+            std::abort();
+        close(fd);
+        return pattern;
+    }();
+    static const bool removed = [] { return std::atexit([] { unlink(ScratchPath().c_str()); }); }();
+    (void)removed;
+    return path;
+}
+
+void WriteScratch(const std::string& bytes) {
+    FILE* f = std::fopen(ScratchPath().c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+        std::abort();
+}
+
+// The bytes in a file read through both file readers as the in-memory split
+// and decoding gives them.
+void CheckFileReaders(const std::string& bytes) {
+    WriteScratch(bytes);
+    std::vector<std::string> expected;
+    for (const std::string& line : radexo::SplitTextLines(bytes))
+        expected.push_back(radexo::GbkToUtf8(line));
+    if (radexo::ReadResultFile(ScratchPath()) != expected)
+        std::abort();
+    radexo::ResultLines memo{"kept"};
+    radexo::AppendResultFile(ScratchPath(), memo);
+    if (memo.size() != expected.size() + 1 || memo[0] != "kept")
+        std::abort();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (memo[i + 1] != expected[i])
+            std::abort();
+    }
+}
+
+// The bytes after a long run of ASCII read as they do after one letter, but
+// for the letters that start the first line.
+void CheckAfterPad(const std::string& pad, const std::string& bytes) {
+    WriteScratch(pad + bytes);
+    radexo::ResultLines memo;
+    radexo::AppendResultFile(ScratchPath(), memo);
+    std::vector<std::string> expected;
+    for (const std::string& line : radexo::SplitTextLines(pad.substr(0, 1) + bytes))
+        expected.push_back(radexo::GbkToUtf8(line));
+    if (!pad.empty())
+        expected[0].insert(0, pad, 1);
+    if (memo.ToVector() != expected)
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -59,5 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (ReadBack(second) != second)
         std::abort();
+
+    CheckFileReaders(std::string(bytes));
+    // The file reader goes through a buffer of 64 KiB: the bytes are placed
+    // across its end, after plain ASCII that is quick to read.
+    constexpr size_t kBuffer = size_t{1} << 16;
+    if (size > 0 && size < kBuffer)
+        CheckAfterPad(std::string(kBuffer - (size + 1) / 2, 'a'), std::string(bytes));
     return 0;
 }
