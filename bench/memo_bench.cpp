@@ -5,6 +5,7 @@
 // piece (QPlainTextEdit::setPlainText, then appendPlainText), measured in the
 // same run. Memory is the growth of the process's resident size.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -99,6 +100,7 @@ void BM_MemoRead(benchmark::State& state) {
     TForm2* form = windows.form2();
     form->show();
     Paint(form);
+    malloc_trim(0);
     const double rssBefore = ResidentMegabytes();
     for (auto _ : state)
         state.SetIterationTime(Timed([form] {
@@ -111,6 +113,13 @@ void BM_MemoRead(benchmark::State& state) {
     // One run appended to the million lines.
     for (const char* name : {"xextracted", "xtime"})
         form->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QStringLiteral("2"));
+    // The first run after a read makes room for the next ones too.
+    const double first = Timed([form] {
+        form->gotorootClick();
+        Paint(form);
+    });
+    gFigures["first_append"] = first * 1e3;
+    state.counters["first_run_ms"] = first * 1e3;
     const double append = Timed([form] {
         form->gotorootClick();
         Paint(form);
@@ -127,6 +136,7 @@ void BM_PlainTextBaseline(benchmark::State& state) {
     view.resize(577, 185);
     view.show();
     Paint(&view);
+    malloc_trim(0);
     const double rssBefore = ResidentMegabytes();
     for (auto _ : state)
         state.SetIterationTime(Timed([&view] {
@@ -200,9 +210,10 @@ int main(int argc, char** argv) {
     if (gFigures.count("read") && gFigures.count("baseline_read"))
         std::printf(
             "memo of 1,000,000 lines: read %.0f ms (+%.0f MB) vs plain text view %.0f ms "
-            "(+%.0f MB), ratio %.3fx; one run appended %.2f ms vs %.2f ms\n",
+            "(+%.0f MB), ratio %.3fx; one run appended %.2f ms (the first after the read %.2f ms) "
+            "vs %.2f ms\n",
             gFigures["read"], gFigures["rss"], gFigures["baseline_read"], gFigures["baseline_rss"],
             gFigures["read"] / gFigures["baseline_read"], gFigures["append"],
-            gFigures["baseline_append"]);
+            gFigures["first_append"], gFigures["baseline_append"]);
     return 0;
 }
