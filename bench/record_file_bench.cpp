@@ -3,11 +3,19 @@
 // - save (to a new file, and over an existing file of the same size) against
 //   writing the same bytes with one fwrite followed by fdatasync;
 // - open and append against reading the same file and splitting its lines.
-// Each benchmark reports project_ns, baseline_ns and ratio; saving over an
-// existing file runs at two sizes to show it stays linear.
+// Each iteration times the project's call and then the baseline, so both see
+// the same machine. Each benchmark reports the medians project_ms and
+// baseline_ms and their ratio (wall time, disk syncs included), and the same
+// ratio of processor time (cpu_ratio), which leaves out waiting for the disk.
+// Saving over an existing file runs at 50,000, 100,000 and 200,000 rows and
+// reports ns_per_row to show it stays linear. BM_SafeWriteOnly times the safe
+// whole-file write alone (temporary file, fdatasync, rename, folder fsync)
+// against the baseline: the floor under every save.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -20,8 +28,8 @@
 
 namespace {
 
-using radexo::RecordTable;
 using radexo::RecorderKind;
+using radexo::RecordTable;
 using radexo::Whole;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
@@ -30,11 +38,53 @@ double Nanoseconds(Clock::duration d) {
     return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
 }
 
-void Report(benchmark::State& state, double project, double baseline, long long n) {
-    state.counters["project_ns"] = project / static_cast<double>(n);
-    state.counters["baseline_ns"] = baseline / static_cast<double>(n);
-    state.counters["ratio"] = baseline > 0 ? project / baseline : 0;
+// Processor time of this thread, in nanoseconds.
+double CpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Wall and processor times of the project's call and of the baseline, one
+// pair per iteration.
+struct Timings {
+    std::vector<double> project, baseline, projectCpu, baselineCpu;
+
+    template <class Project, class Baseline>
+    void measure(Project&& project_, Baseline&& baseline_) {
+        double c0 = CpuNow();
+        auto t0 = Clock::now();
+        project_();
+        auto t1 = Clock::now();
+        double c1 = CpuNow();
+        baseline_();
+        auto t2 = Clock::now();
+        double c2 = CpuNow();
+        project.push_back(Nanoseconds(t1 - t0));
+        baseline.push_back(Nanoseconds(t2 - t1));
+        projectCpu.push_back(c1 - c0);
+        baselineCpu.push_back(c2 - c1);
+    }
+
+    void report(benchmark::State& state, double rows = 0) const {
+        const double p = Median(project), b = Median(baseline);
+        const double pc = Median(projectCpu), bc = Median(baselineCpu);
+        state.counters["project_ms"] = p / 1e6;
+        state.counters["baseline_ms"] = b / 1e6;
+        state.counters["ratio"] = b > 0 ? p / b : 0;
+        state.counters["cpu_ratio"] = bc > 0 ? pc / bc : 0;
+        if (rows > 0)
+            state.counters["ns_per_row"] = p / rows;
+    }
+};
 
 std::string Dir() {
     fs::path dir = fs::temp_directory_path() / ("radexo_record_bench_" + std::to_string(getpid()));
@@ -50,15 +100,17 @@ RecordTable Table(Whole rows) {
     for (Whole r = 1; r <= rows; ++r) {
         std::string base = std::to_string(r % 97 + 2);
         std::string exponent = std::to_string(r % 13);
-        t.setRow(r, {base, exponent, radexo::RealToText(radexo::RaisePower(
-                                         radexo::TextToReal(base), radexo::TextToReal(exponent)))});
+        t.setRow(r, {base, exponent,
+                     radexo::RealToText(radexo::RaisePower(radexo::TextToReal(base),
+                                                           radexo::TextToReal(exponent)))});
     }
     return t;
 }
 
 void PlainWrite(const std::string& path, const std::string& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
+    if (!f)
+        return;
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fflush(f);
     fdatasync(fileno(f));
@@ -68,16 +120,19 @@ void PlainWrite(const std::string& path, const std::string& bytes) {
 std::vector<std::string> PlainReadLines(const std::string& path) {
     std::vector<std::string> lines;
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return lines;
+    if (!f)
+        return lines;
     std::string bytes;
     char buffer[1 << 16];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, got);
     std::fclose(f);
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
+        if (end == std::string::npos)
+            end = bytes.size();
         size_t stop = (end > start && bytes[end - 1] == '\r') ? end - 1 : end;
         lines.emplace_back(bytes, start, stop - start);
         start = end + 1;
@@ -91,21 +146,13 @@ void BM_SaveNewFile(benchmark::State& state) {
     const std::string path = dir + "/new.cfini", plain = dir + "/plain.cfini";
     SaveRecordFile(table, path);
     const std::string bytes = radexo::ReadWholeFile(path);
-    double project = 0, baseline = 0;
-    long long n = 0;
+    Timings timings;
     for (auto _ : state) {
         fs::remove(path);
         fs::remove(plain);
-        auto t0 = Clock::now();
-        SaveRecordFile(table, path);
-        auto t1 = Clock::now();
-        PlainWrite(plain, bytes);
-        auto t2 = Clock::now();
-        project += Nanoseconds(t1 - t0);
-        baseline += Nanoseconds(t2 - t1);
-        ++n;
+        timings.measure([&] { SaveRecordFile(table, path); }, [&] { PlainWrite(plain, bytes); });
     }
-    Report(state, project, baseline, n);
+    timings.report(state);
     fs::remove_all(dir);
 }
 
@@ -116,20 +163,25 @@ void BM_SaveOverExistingFile(benchmark::State& state) {
     SaveRecordFile(table, path);
     const std::string bytes = radexo::ReadWholeFile(path);
     PlainWrite(plain, bytes);
-    double project = 0, baseline = 0;
-    long long n = 0;
+    Timings timings;
+    for (auto _ : state)
+        timings.measure([&] { SaveRecordFile(table, path); }, [&] { PlainWrite(plain, bytes); });
+    timings.report(state, static_cast<double>(state.range(0)));
+    fs::remove_all(dir);
+}
+
+void BM_SafeWriteOnly(benchmark::State& state) {
+    const std::string dir = Dir();
+    const std::string path = dir + "/safe.cfini", plain = dir + "/plain.cfini";
+    SaveRecordFile(Table(static_cast<Whole>(state.range(0))), path);
+    const std::string bytes = radexo::ReadWholeFile(path);
+    PlainWrite(plain, bytes);
+    Timings timings;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        SaveRecordFile(table, path);
-        auto t1 = Clock::now();
-        PlainWrite(plain, bytes);
-        auto t2 = Clock::now();
-        project += Nanoseconds(t1 - t0);
-        baseline += Nanoseconds(t2 - t1);
-        ++n;
+        timings.measure([&] { radexo::WriteWholeFile(path, bytes); },
+                        [&] { PlainWrite(plain, bytes); });
     }
-    Report(state, project, baseline, n);
-    state.counters["project_ns_per_row"] = project / static_cast<double>(n) / state.range(0);
+    timings.report(state);
     fs::remove_all(dir);
 }
 
@@ -137,21 +189,17 @@ void BM_Open(benchmark::State& state) {
     const std::string dir = Dir();
     const std::string path = dir + "/open.cfini";
     SaveRecordFile(Table(static_cast<Whole>(state.range(0))), path);
-    double project = 0, baseline = 0;
-    long long n = 0;
+    Timings timings;
     for (auto _ : state) {
         RecordTable table(RecorderKind::Root);
-        auto t0 = Clock::now();
-        radexo::OpenRecordFile(table, path);
-        auto t1 = Clock::now();
-        std::vector<std::string> lines = PlainReadLines(path);
-        auto t2 = Clock::now();
+        std::vector<std::string> lines;
+        timings.measure([&] { radexo::OpenRecordFile(table, path); },
+                        [&] { lines = PlainReadLines(path); });
         benchmark::DoNotOptimize(lines.data());
-        project += Nanoseconds(t1 - t0);
-        baseline += Nanoseconds(t2 - t1);
-        ++n;
+        if (table.rowCount() != state.range(0))
+            state.SkipWithError("the file did not open whole");
     }
-    Report(state, project, baseline, n);
+    timings.report(state);
     fs::remove_all(dir);
 }
 
@@ -159,26 +207,25 @@ void BM_Append(benchmark::State& state) {
     const std::string dir = Dir();
     const std::string path = dir + "/append.cfini";
     SaveRecordFile(Table(static_cast<Whole>(state.range(0))), path);
-    double project = 0, baseline = 0;
-    long long n = 0;
+    Timings timings;
     for (auto _ : state) {
         RecordTable table(RecorderKind::Power);
-        auto t0 = Clock::now();
-        radexo::AppendRecordFile(table, path, true, true);
-        auto t1 = Clock::now();
-        std::vector<std::string> lines = PlainReadLines(path);
-        auto t2 = Clock::now();
+        std::vector<std::string> lines;
+        timings.measure([&] { radexo::AppendRecordFile(table, path, true, true); },
+                        [&] { lines = PlainReadLines(path); });
         benchmark::DoNotOptimize(lines.data());
-        project += Nanoseconds(t1 - t0);
-        baseline += Nanoseconds(t2 - t1);
-        ++n;
     }
-    Report(state, project, baseline, n);
+    timings.report(state);
     fs::remove_all(dir);
 }
 
 BENCHMARK(BM_SaveNewFile)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveOverExistingFile)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOverExistingFile)
+    ->Arg(50'000)
+    ->Arg(100'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeWriteOnly)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Arg(100'000)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -121,13 +122,17 @@ bool MayBeHeader(std::string_view line) {
 
 // The section name of a header line "[name]", or nothing for any other line.
 std::optional<std::string_view> HeaderName(std::string_view line) {
-    std::string_view t = Trim(line);
-    if (t.empty() || t.front() != '[')
+    size_t open = 0;
+    while (open < line.size() && IsBlank(line[open]))
+        ++open;
+    if (open == line.size() || line[open] != '[')
         return std::nullopt;
-    size_t close = t.find(']');
-    if (close == std::string_view::npos)
-        return std::nullopt;
-    return Trim(t.substr(1, close - 1));
+    // Header lines are short: a plain loop beats a library search here.
+    for (size_t close = open + 1; close < line.size(); ++close) {
+        if (line[close] == ']')
+            return Trim(line.substr(open + 1, close - open - 1));
+    }
+    return std::nullopt;
 }
 
 bool HasAny(std::string_view text, char a, char b, char c) {
@@ -163,6 +168,10 @@ void KeyValueWrites::appendSection(size_t section, std::string& out) const {
     out.append("[");
     appendSectionName(section, out);
     out.append("]\r\n");
+    appendEntries(section, out);
+}
+
+void KeyValueWrites::appendEntries(size_t section, std::string& out) const {
     const size_t entries = entryCount(section);
     for (size_t e = 0; e < entries; ++e) {
         out.append(key(section, e)).append("=");
@@ -185,13 +194,15 @@ std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes)
         out.append("\r\n");
     };
 
-    std::vector<bool> merged(sections, false);
+    std::vector<char> merged(sections, 0);
     std::vector<char> written;  // entries of the section being merged already written
     size_t current = npos;      // the written section whose old lines are being read
     // Blank lines of the current section not yet copied: new entries go before
     // the blank lines that close a section.
     size_t heldFrom = 0, held = 0;
     auto flushHeld = [&] {
+        if (held == 0)
+            return;
         LineCursor again(oldBytes, heldFrom);
         std::string_view blank;
         for (; held > 0 && again.next(blank); --held)
@@ -222,9 +233,33 @@ std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes)
             putLine(line);
             size_t s = writes.findSection(*name);
             if (s != npos && !merged[s]) {
-                merged[s] = true;
+                merged[s] = 1;
                 current = s;
                 written.assign(writes.entryCount(s), 0);
+                // A file this program wrote starts each section with its
+                // entries in the order they are written again: take those
+                // lines as one run and write the new entries in one go.
+                size_t run = 0;
+                LineCursor peek = lines;
+                for (; run < written.size(); ++run) {
+                    LineCursor ahead = peek;
+                    std::string_view next;
+                    size_t nextEq;
+                    const std::string_view key = writes.key(s, run);
+                    if (!ahead.next(next, nextEq) || nextEq != key.size() ||
+                        next.substr(0, nextEq) != key) {
+                        break;
+                    }
+                    peek = ahead;
+                }
+                if (run == written.size()) {
+                    writes.appendEntries(s, out);
+                } else {
+                    for (size_t e = 0; e < run; ++e)
+                        putEntry(s, writes.key(s, e), e);
+                }
+                std::fill(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(run), 1);
+                lines = peek;
             }
             continue;
         }
@@ -340,22 +375,42 @@ KeyValueStore KeyValueStore::Parse(std::string bytes) {
     bytes.resize(UpToZero(bytes).size());
     store.bytes_ = std::move(bytes);
     const std::string_view text = store.bytes_;
-    LineCursor lines(text);
-    std::string_view line;
-    size_t start = 0;
-    for (; lines.next(line); start = lines.position()) {
-        if (!MayBeHeader(line))
-            continue;
-        std::optional<std::string_view> name = HeaderName(line);
+    const char* b = text.data();
+    const size_t n = text.size();
+    // Only a line whose first non-blank byte is "[" opens a section, and most
+    // lines are entries: jump from one "[" to the next instead of reading
+    // every line.
+    size_t from = 0;
+    while (from < n) {
+        const void* hit = std::memchr(b + from, '[', n - from);
+        if (!hit)
+            break;
+        const auto open = static_cast<size_t>(static_cast<const char*>(hit) - b);
+        from = open + 1;
+        size_t start = open;
+        while (start > 0 && IsBlank(b[start - 1]))
+            --start;
+        if (start > 0 && b[start - 1] != '\r' && b[start - 1] != '\n')
+            continue;  // inside a line
+        size_t end = open;
+        while (end < n && b[end] != '\r' && b[end] != '\n')
+            ++end;
+        from = end;  // no header starts later on this line
+        std::optional<std::string_view> name = HeaderName(text.substr(start, end - start));
         if (!name || name->size() > 0xFFFFFFFFu)
             continue;
         if (!store.fileSections_.empty())
             store.fileSections_.back().end = start;
+        size_t body = end;
+        if (body < n && b[body] == '\r')
+            ++body;
+        if (body < n && b[body] == '\n')
+            ++body;
         FileSectionSpan s;
-        s.name = static_cast<size_t>(name->data() - text.data());
+        s.name = static_cast<size_t>(name->data() - b);
         s.nameLength = static_cast<std::uint32_t>(name->size());
-        s.body = lines.position();
-        s.end = text.size();
+        s.body = body;
+        s.end = n;
         store.fileSections_.push_back(s);
     }
     return store;
@@ -443,6 +498,20 @@ void KeyValueStore::ReadRawTrimmed(const SectionHandle& section,
     LineCursor lines(body);
     std::string_view line;
     size_t eq;
+    // A file this program wrote starts each section with its keys in the
+    // order they are asked for, spelled alike: those lines need no search.
+    // Each is the first line of its key, so its value is the one that counts.
+    if (missing == keys.size()) {
+        size_t k = 0;
+        for (; k < keys.size(); ++k) {
+            LineCursor ahead = lines;
+            if (!ahead.next(line, eq) || eq != keys[k].size() || line.substr(0, eq) != keys[k])
+                break;
+            values[k] = Trim(line.substr(eq + 1));
+            lines = ahead;
+        }
+        missing -= k;
+    }
     while (missing > 0 && lines.next(line, eq)) {
         if (eq == LineCursor::npos)
             continue;

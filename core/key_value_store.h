@@ -51,8 +51,10 @@ public:
     // The entry of the section whose key equals `key` ignoring letter case, or npos.
     virtual size_t findEntry(size_t section, std::string_view key) const = 0;
     virtual void appendValue(size_t section, size_t entry, std::string& out) const = 0;
-    // Appends a section the old file lacks: its header and all its entries.
-    // Writes that know their sections' shape may do it faster.
+    // Appends all the entries of a section, each "key=value" and CR LF, in
+    // order; appendSection puts its header line "[name]" before them. Writes
+    // that know their sections' shape may do these faster.
+    virtual void appendEntries(size_t section, std::string& out) const;
     virtual void appendSection(size_t section, std::string& out) const;
     // Roughly how many bytes the entries take when written, for reserving.
     virtual size_t sizeHint() const { return 0; }
@@ -103,8 +105,8 @@ public:
     // The raw GBK value trimmed of blanks, valid until the store changes.
     std::optional<std::string_view> ReadRawTrimmed(const SectionHandle& section,
                                                    std::string_view key) const;
-    // Several keys of a section in one pass over its lines: values[i] gets
-    // what ReadRawTrimmed(section, keys[i]) gives. Spans of equal size.
+    // Several distinct keys of a section in one pass over its lines: values[i]
+    // gets what ReadRawTrimmed(section, keys[i]) gives. Spans of equal size.
     void ReadRawTrimmed(const SectionHandle& section, std::span<const std::string_view> keys,
                         std::span<std::optional<std::string_view>> values) const;
     // What ReadString gives for a raw trimmed value: unquoted, cut, in UTF-8.

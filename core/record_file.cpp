@@ -61,11 +61,10 @@ bool HasLineBreak(std::string_view text) {
 }
 
 bool IsAscii(std::string_view s) {
-    for (char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
+    unsigned char any = 0;
+    for (char c : s)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
 }
 
 // The row number a section name stands for: the decimal text of 1..last, no
@@ -125,23 +124,21 @@ private:
 // of a text with line breaks decoded, any other value read as the store
 // reads it. Values that need converting may go to `batch`.
 void ReadText(std::string_view raw, std::string& target, GbkBatch* batch) {
-    // A quotation mark is never part of a GBK character and an escape's ASCII
-    // bytes stand as they are, so the raw bytes rule out most plain values
-    // before any conversion; the converted text decides.
-    bool maybeEncoded = raw.size() >= 2 && raw.size() <= kMaxEncodedBytes && raw.front() == '"' &&
-                        raw.back() == '"' &&
-                        (raw.find("\\r") != raw.npos || raw.find("\\n") != raw.npos);
-    if (maybeEncoded) {
-        std::string text = GbkToUtf8(raw);
-        if (IsEncoded(text)) {
-            target = DecodeRecordValue(text);
-            return;
-        }
-    }
     std::string_view value = raw;
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-        value = value.substr(1, value.size() - 2);
+    if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') &&
+        raw.back() == raw.front()) {
+        // A quotation mark is never part of a GBK character and an escape's
+        // ASCII bytes stand as they are, so the raw bytes rule out most plain
+        // values before any conversion; the converted text decides.
+        if (raw.front() == '"' && raw.size() <= kMaxEncodedBytes &&
+            (raw.find("\\r") != raw.npos || raw.find("\\n") != raw.npos)) {
+            std::string text = GbkToUtf8(raw);
+            if (IsEncoded(text)) {
+                target = DecodeRecordValue(text);
+                return;
+            }
+        }
+        value = raw.substr(1, raw.size() - 2);
     }
     value = CutGbk(value, KeyValueStore::kMaxValueBytes);
     if (IsAscii(value)) {
@@ -234,19 +231,30 @@ std::vector<RecordTable::Row> ReadRows(const KeyValueStore& store, Whole count, 
 
 // ---- writing -------------------------------------------------------------------
 
-void AppendText(std::string_view utf8, std::string& out) {
-    // Most cells are short ASCII texts without line breaks: one test per byte
-    // finds them, and they go out as they are.
-    bool plain = true;
-    for (char c : utf8) {
-        if (static_cast<unsigned char>(c) >= 0x80 || c == '\r' || c == '\n') {
-            plain = false;
-            break;
-        }
+// Most cells are short ASCII texts without line breaks or other control
+// characters, which go out as they are: bytes 0x0E to 0x7F.
+bool IsPlainByte(char c) {
+    return static_cast<unsigned char>(c - 0x0E) < 0x72;
+}
+
+// Copies a plain text to p; false at the first byte that is not plain.
+bool CopyPlain(std::string_view text, char*& p) {
+    for (char c : text) {
+        if (!IsPlainByte(c))
+            return false;
+        *p++ = c;
     }
-    if (plain) {
-        out.append(utf8);
-    } else if (HasLineBreak(utf8)) {
+    return true;
+}
+
+char* Put(char* p, std::string_view text) {
+    for (char c : text)
+        *p++ = c;
+    return p;
+}
+
+void AppendText(std::string_view utf8, std::string& out) {
+    if (HasLineBreak(utf8)) {
         AppendUtf8AsGbk(EncodeRecordValue(utf8), out);
     } else {
         AppendUtf8AsGbk(utf8, out);
@@ -309,25 +317,12 @@ public:
         }
     }
     void appendSection(size_t section, std::string& out) const override {
-        if (section == 0) {
+        if (section == 0 || !appendRow(section, true, out))
             KeyValueWrites::appendSection(section, out);
-            return;
-        }
-        char head[32] = "[";
-        auto [end, ec] = std::to_chars(head + 1, head + 20, section);
-        static constexpr std::string_view kFirst = "]\r\n1=";
-        out.append(head, end).append(kFirst);
-        if (static_cast<Whole>(section) > rows_) {
-            out.append("\r\n2=\r\n3=\r\n");
-            return;
-        }
-        const RecordTable::Row& row = table_.row(static_cast<Whole>(section));
-        AppendText(row[0], out);
-        out.append("\r\n2=");
-        AppendText(row[1], out);
-        out.append("\r\n3=");
-        AppendText(row[2], out);
-        out.append("\r\n");
+    }
+    void appendEntries(size_t section, std::string& out) const override {
+        if (section == 0 || !appendRow(section, false, out))
+            KeyValueWrites::appendEntries(section, out);
     }
     size_t sizeHint() const override {
         size_t n = 64;
@@ -341,6 +336,37 @@ public:
     }
 
 private:
+    // A row section put together on the stack and appended at once, with its
+    // header line when asked; false, with nothing appended, when a cell is
+    // too long or needs converting.
+    bool appendRow(size_t section, bool header, std::string& out) const {
+        static const RecordTable::Row kEmptyRow;
+        const RecordTable::Row& row = static_cast<Whole>(section) <= rows_
+                                          ? table_.row(static_cast<Whole>(section))
+                                          : kEmptyRow;
+        char buffer[320];
+        if (row[0].size() + row[1].size() + row[2].size() > 256)
+            return false;
+        char* p = buffer;
+        if (header) {
+            *p++ = '[';
+            p = std::to_chars(p, p + 20, section).ptr;
+            p = Put(p, "]\r\n");
+        }
+        p = Put(p, "1=");
+        if (!CopyPlain(row[0], p))
+            return false;
+        p = Put(p, "\r\n2=");
+        if (!CopyPlain(row[1], p))
+            return false;
+        p = Put(p, "\r\n3=");
+        if (!CopyPlain(row[2], p))
+            return false;
+        p = Put(p, "\r\n");
+        out.append(buffer, p);
+        return true;
+    }
+
     const RecordTable& table_;
     const Whole rows_;
     std::array<std::string, kMainKeyCount> main_;
