@@ -47,7 +47,7 @@ bool IsEncoded(std::string_view v) {
         if (i + 2 >= v.size())
             return false;
         char e = v[++i];
-        if (e == 'r' || e == 'n') {
+        if (e == 'r' || e == 'n' || e == '0') {
             lineBreak = true;
         } else if (e != '\\') {
             return false;
@@ -56,8 +56,10 @@ bool IsEncoded(std::string_view v) {
     return lineBreak;
 }
 
-bool HasLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+// Texts with line breaks or zero characters are written in their one-line
+// form: a zero byte in a file would end its text when it is read.
+bool NeedsEncoding(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
 bool IsAscii(std::string_view s) {
@@ -131,7 +133,8 @@ void ReadText(std::string_view raw, std::string& target, GbkBatch* batch) {
         // ASCII bytes stand as they are, so the raw bytes rule out most plain
         // values before any conversion; the converted text decides.
         if (raw.front() == '"' && raw.size() <= kMaxEncodedBytes &&
-            (raw.find("\\r") != raw.npos || raw.find("\\n") != raw.npos)) {
+            (raw.find("\\r") != raw.npos || raw.find("\\n") != raw.npos ||
+             raw.find("\\0") != raw.npos)) {
             std::string text = GbkToUtf8(raw);
             if (IsEncoded(text)) {
                 target = DecodeRecordValue(text);
@@ -254,7 +257,7 @@ char* Put(char* p, std::string_view text) {
 }
 
 void AppendText(std::string_view utf8, std::string& out) {
-    if (HasLineBreak(utf8)) {
+    if (NeedsEncoding(utf8)) {
         AppendUtf8AsGbk(EncodeRecordValue(utf8), out);
     } else {
         AppendUtf8AsGbk(utf8, out);
@@ -375,7 +378,7 @@ private:
 }  // namespace
 
 std::string EncodeRecordValue(std::string_view text) {
-    if (!HasLineBreak(text))
+    if (!NeedsEncoding(text))
         return std::string(text);
     std::string out = "\"";
     for (char c : text) {
@@ -388,6 +391,9 @@ std::string EncodeRecordValue(std::string_view text) {
                 break;
             case '\n':
                 out += "\\n";
+                break;
+            case '\0':
+                out += "\\0";
                 break;
             default:
                 out += c;
@@ -409,7 +415,7 @@ std::string DecodeRecordValue(std::string_view trimmed) {
             continue;
         }
         char e = trimmed[++i];
-        out += e == 'r' ? '\r' : e == 'n' ? '\n' : '\\';
+        out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == '0' ? '\0' : '\\';
     }
     return out;
 }

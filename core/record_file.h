@@ -6,10 +6,10 @@
 // with the entries "1", "2", "3" holding the row's data cells; the last one
 // stands for the row after the table and is always empty.
 //
-// A value holding a line break (a multi-line introduction) is written on one
-// line as "\"…\"" with backslash, carriage return and line feed written as
-// \\, \r and \n, and read back to the same text. Every other value is written
-// exactly as it stands.
+// A value holding a line break (a multi-line introduction) or a zero
+// character is written on one line as "\"…\"" with backslash, carriage
+// return, line feed and zero written as \\, \r, \n and \0, and read back to
+// the same text. Every other value is written exactly as it stands.
 //
 // Nothing in the table changes until the whole file has been read and checked:
 // a row count or size the table cannot hold is refused with TableLimitError

@@ -294,6 +294,150 @@ TEST_F(RecordFileTest, TextsSurviveARoundTrip) {
     }
 }
 
+// The ten "main" entries a one-row power table titled "t" with the
+// introduction "i" and the initial format writes.
+const std::string kNewMain =
+    "Title=t\r\nIntro=i\r\nRowCount=2\r\nHeight=214\r\nWidth=478\r\nDefaultRowHeight=20\r\n"
+    "colwidth0=30\r\ncolwidth1=120\r\ncolwidth2=120\r\ncolwidth3=180\r\n";
+const std::string kNewRows = "[1]\r\n1=a\r\n2=b\r\n3=c\r\n";
+const std::string kEmptyRow2 = "[2]\r\n1=\r\n2=\r\n3=\r\n";
+
+TEST_F(RecordFileTest, SavingOverAFileChangesOnlyTheEntriesWritten) {
+    struct Case {
+        const char* what;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"a file this program wrote, longer",
+         "[main]\r\nTitle=old\r\nIntro=old\r\nRowCount=3\r\nHeight=1\r\nWidth=2\r\n"
+         "DefaultRowHeight=3\r\ncolwidth0=4\r\ncolwidth1=5\r\ncolwidth2=6\r\ncolwidth3=7\r\n"
+         "[1]\r\n1=x\r\n2=y\r\n3=z\r\n[2]\r\n1=p\r\n2=q\r\n3=r\r\n[3]\r\n1=\r\n2=\r\n3=\r\n",
+         "[main]\r\n" + kNewMain + kNewRows + kEmptyRow2 + "[3]\r\n1=\r\n2=\r\n3=\r\n"},
+        {"keys in another order, case and blanks",
+         "[MAIN]\r\nrowcount = 7\r\n title=old\r\n[1]\r\n3=z\r\n 1 =x\r\n",
+         "[MAIN]\r\nrowcount=2\r\ntitle=t\r\nIntro=i\r\nHeight=214\r\nWidth=478\r\n"
+         "DefaultRowHeight=20\r\ncolwidth0=30\r\ncolwidth1=120\r\ncolwidth2=120\r\n"
+         "colwidth3=180\r\n[1]\r\n3=c\r\n1=a\r\n2=b\r\n" +
+             kEmptyRow2},
+        {"lines after the entries, a duplicate key, closing blank lines, any line end",
+         "; note\n[1]\r1=x\r\n2=y\r\n3=z\r\n3=dup\r\n4=w\r\n\r\n  \r\n[main]\nTitle=old\r",
+         "; note\r\n[1]\r\n1=a\r\n2=b\r\n3=c\r\n3=dup\r\n4=w\r\n\r\n  \r\n[main]\r\n" + kNewMain +
+             kEmptyRow2},
+        {"a second section of a name, and 01 is not 1",
+         "[1]\r\n1=x\r\n[1]\r\n1=second\r\n[01]\r\n1=zero\r\n",
+         "[1]\r\n1=a\r\n2=b\r\n3=c\r\n[1]\r\n1=second\r\n[01]\r\n1=zero\r\n[main]\r\n" + kNewMain +
+             kEmptyRow2},
+        {"entries missing before blank lines", "[1]\r\n1=x\r\n\r\n\r\n[2]\r\nnote\r\n",
+         "[1]\r\n1=a\r\n2=b\r\n3=c\r\n\r\n\r\n[2]\r\nnote\r\n1=\r\n2=\r\n3=\r\n[main]\r\n" +
+             kNewMain},
+        {"a value holding what looks like a section", "[1]\r\n1=[2]\r\n2=[main]\r\n",
+         "[1]\r\n1=a\r\n2=b\r\n3=c\r\n[main]\r\n" + kNewMain + kEmptyRow2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = Path("over.cfini");
+        WriteBytes(path, c.before);
+        RecordTable t(P);
+        t.setTitle("t");
+        t.setIntroLine("简介：i");
+        t.SetDataRowCount(1);
+        t.setRow(1, {"a", "b", "c"});
+        SaveRecordFile(t, path);
+        EXPECT_EQ(ReadWholeFile(path), c.after);
+        // The store's own writes follow the same rules.
+        KeyValueStore store = KeyValueStore::Parse(c.before);
+        const char* mainKeys[] = {
+            "Title",     "Intro",     "RowCount",  "Height",   "Width", "DefaultRowHeight",
+            "colwidth0", "colwidth1", "colwidth2", "colwidth3"};
+        const char* mainValues[] = {"t", "i", "2", "214", "478", "20", "30", "120", "120", "180"};
+        for (size_t k = 0; k < 10; ++k)
+            store.WriteString("main", mainKeys[k], mainValues[k]);
+        const char* cells[2][3] = {{"a", "b", "c"}, {"", "", ""}};
+        for (int r = 0; r < 2; ++r) {
+            for (int k = 0; k < 3; ++k)
+                store.WriteString(std::to_string(r + 1), std::to_string(k + 1), cells[r][k]);
+        }
+        EXPECT_EQ(store.ToBytes(), c.after);
+    }
+}
+
+TEST_F(RecordFileTest, CellsOfAnyContentSurviveARoundTrip) {
+    // Blanks around a value and quotation marks around it are lost by
+    // reading, as the format has it; everything else comes back.
+    const std::vector<std::string> texts = {
+        "[2]",
+        "a=b=c",
+        "=",
+        "中文",
+        "€",
+        "😀 and ß",
+        "x\ty",
+        "\"half",
+        "line\nbreak",
+        "lone\rcarriage",
+        "back\\slash\\n",
+        "zero\0byte",
+        "\\",
+        "'q' and \"q\"",
+        "\x01\x1F control",
+        "1.84467440737096E19",
+    };
+    RecordTable t(R);
+    t.SetDataRowCount(static_cast<Whole>(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        Whole r = static_cast<Whole>(i + 1);
+        t.setRow(r, {texts[i], "plain", texts[texts.size() - 1 - i]});
+    }
+    // "zero\0byte" above is cut by the literal; put the zero in for real.
+    t.setCell(2, 3, std::string("in\0side", 7));
+    t.setTitle(std::string("title\0zero", 10));
+    std::string path = Path("cells.kfini");
+    for (int round = 0; round < 2; ++round) {  // a new file, then over it
+        SCOPED_TRACE(round);
+        SaveRecordFile(t, path);
+        RecordTable back(P);
+        OpenRecordFile(back, path);
+        ASSERT_EQ(back.rowCount(), t.rowCount());
+        EXPECT_EQ(back.title(), t.title());
+        for (Whole r = 1; r <= t.rowCount(); ++r)
+            EXPECT_EQ(back.row(r), t.row(r)) << r;
+    }
+}
+
+TEST_F(RecordFileTest, NonAsciiCellsReadAsEachWouldAlone) {
+    // GBK values, valid and not, read together: each must read as its own
+    // bytes read alone, whatever stands before or after it.
+    const std::vector<std::string> raw = {
+        "\xD6\xD0\xCE\xC4",  // 中文
+        "\x80",              // the euro sign
+        "\x81",              // a lead byte at the end
+        "\x81\x30\x81\x30",  // a four-byte form
+        "\x81\x30",          // half of one
+        "\xFF\xFE\xFD",      // no characters
+        "a\xD6",             // cut in the middle of a character
+        "\xAA\xA1",          // a user-defined code
+        "\xD6\xD0 \xD6",     // a character, a blank, half a character
+    };
+    std::vector<std::string> lines = {"[main]", "RowCount=" + std::to_string(raw.size() + 1)};
+    for (size_t i = 0; i < raw.size(); ++i) {
+        lines.push_back("[" + std::to_string(i + 1) + "]");
+        lines.push_back("1=" + raw[i]);
+        lines.push_back("2=" + raw[raw.size() - 1 - i]);
+        lines.push_back("3=ascii");
+    }
+    std::string path = Path("gbk.ini");
+    WriteBytes(path, CrLf(lines));
+    RecordTable t(P);
+    OpenRecordFile(t, path);
+    ASSERT_EQ(t.rowCount(), static_cast<Whole>(raw.size()));
+    for (size_t i = 0; i < raw.size(); ++i) {
+        Whole r = static_cast<Whole>(i + 1);
+        EXPECT_EQ(t.cell(1, r), GbkToUtf8(raw[i])) << i;
+        EXPECT_EQ(t.cell(2, r), GbkToUtf8(raw[raw.size() - 1 - i])) << i;
+        EXPECT_EQ(t.cell(3, r), "ascii");
+    }
+}
+
 TEST(RecordValue, OnlyTextsWithLineBreaksAreEncoded) {
     EXPECT_EQ(EncodeRecordValue("plain \"text\" with \\n"), "plain \"text\" with \\n");
     EXPECT_EQ(EncodeRecordValue("a\r\nb\\"), "\"a\\r\\nb\\\\\"");
@@ -301,6 +445,9 @@ TEST(RecordValue, OnlyTextsWithLineBreaksAreEncoded) {
     // Quoted text without an escaped line break reads as it stands.
     EXPECT_EQ(DecodeRecordValue("\"C:\\\\dir\""), "\"C:\\\\dir\"");
     EXPECT_EQ(DecodeRecordValue("\"bad \\q \\n\""), "\"bad \\q \\n\"");
+    // A zero character would end the file's text: it is written as an escape.
+    EXPECT_EQ(EncodeRecordValue(std::string("a\0b", 3)), "\"a\\0b\"");
+    EXPECT_EQ(DecodeRecordValue("\"a\\0b\""), std::string("a\0b", 3));
 }
 
 TEST_F(RecordFileTest, HostileCountsAndSizesAreRefusedWithNothingChanged) {
