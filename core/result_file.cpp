@@ -90,18 +90,22 @@ size_t TextSizeOf(const Lines& lines) {
 
 template <class Lines>
 void Save(const std::string& path, const Lines& lines) {
-    // Converted line by line into one buffer: the text is never held twice.
-    // GBK is shorter than UTF-8 for Chinese and as long for ASCII, so the
-    // UTF-8 size is room enough but for rare four-byte forms.
-    std::string bytes;
-    {
-        GbkWriter writer(bytes, TextSizeOf(lines));
-        for (std::string_view line : lines) {
-            writer.Append(line);
-            writer.Append("\r\n");
+    // Converted into a small buffer that goes to the file whenever it fills:
+    // the file's content is never held whole.
+    constexpr size_t kPiece = size_t{1} << 18;
+    SafeFileWriter file(path);
+    std::string buffer;
+    GbkWriter writer(buffer, kPiece + kPiece / 4);
+    for (std::string_view line : lines) {
+        writer.Append(line);
+        writer.Append("\r\n");
+        if (writer.size() >= kPiece) {
+            file.Write(writer.view());
+            writer.clear();
         }
     }
-    WriteWholeFile(path, bytes);
+    file.Write(writer.view());
+    file.Commit();
 }
 
 class VectorSink : public TextLineSink {

@@ -434,19 +434,20 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
         }
         if (!t)
             t = &Decoding();
-        const Utf8Form& one = t->single[c - 0x80];
-        if (one.len != 0) {
-            out.Put(one);
-            ++i;
-            continue;
-        }
-        if (i + 1 < n && IsLeadByte(c) && s[i + 1] >= 0x40) {
+        // The common case first: a two-byte code. (A byte that leads one has
+        // no meaning on its own.)
+        if (IsLeadByte(c) && i + 1 < n && s[i + 1] >= 0x40) {
             const Utf8Form& two = t->pair[c - 0x81][s[i + 1] - 0x40];
             if (two.len != 0) {
                 out.Put(two);
                 i += 2;
                 continue;
             }
+        }
+        if (t->single[c - 0x80].len != 0) {
+            out.Put(t->single[c - 0x80]);
+            ++i;
+            continue;
         }
         if (!final && n - i < 4)
             return i;
@@ -495,6 +496,10 @@ GbkWriter::GbkWriter(std::string& out, size_t expect) : out_(out), used_(out.siz
 
 GbkWriter::~GbkWriter() {
     out_.resize(used_);
+}
+
+void GbkWriter::clear() {
+    used_ = 0;
 }
 
 void GbkWriter::Append(std::string_view utf8) {
@@ -731,64 +736,87 @@ void ReadTextFileLines(const std::string& path, TextLineSink& sink) {
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
+    SafeFileWriter file(path);
+    file.Write(bytes);
+    file.Commit();
+}
+
+SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path) {
     if (path.empty())
         ThrowCreate(path, ENOENT);
     // Saving through a symbolic link replaces the file it points to, not the link.
-    std::string target = path;
+    target_ = path;
     struct stat st {};
     bool exists = false;
     if (lstat(path.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
             char* real = realpath(path.c_str(), nullptr);
             if (real) {
-                target = real;
+                target_ = real;
                 std::free(real);
             }
         }
-        if (stat(target.c_str(), &st) == 0) {
+        if (stat(target_.c_str(), &st) == 0) {
             if (S_ISDIR(st.st_mode))
                 ThrowCreate(path, EISDIR);
             exists = true;
         }
     }
 
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryNameBeside(target);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temporary_ = TemporaryNameBeside(target_);
+        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
+    if (fd_ < 0) {
+        temporary_.clear();
         ThrowCreate(path, errno);
-    FdGuard guard(fd);
+    }
+    if (exists && fchmod(fd_, st.st_mode & 07777) != 0)
+        Fail(errno);
+}
 
-    auto fail = [&](int error) {
-        guard.Close();
-        unlink(temporary.c_str());
-        ThrowCreate(path, error);
-    };
-    if (exists && fchmod(fd, st.st_mode & 07777) != 0)
-        fail(errno);
-    if (!WriteAll(fd, bytes))
-        fail(errno);
-    if (fdatasync(fd) != 0)
-        fail(errno);
-    if (!guard.Close()) {
-        int error = errno;
-        unlink(temporary.c_str());
-        ThrowCreate(path, error);
-    }
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
-        int error = errno;
-        unlink(temporary.c_str());
-        ThrowCreate(path, error);
-    }
+SafeFileWriter::~SafeFileWriter() {
+    if (fd_ >= 0)
+        close(fd_);
+    if (!temporary_.empty())
+        unlink(temporary_.c_str());
+}
+
+void SafeFileWriter::Fail(int error) {
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty())
+        unlink(temporary_.c_str());
+    temporary_.clear();
+    ThrowCreate(path_, error);
+}
+
+void SafeFileWriter::Write(std::string_view bytes) {
+    if (fd_ < 0)
+        Fail(EBADF);
+    if (!WriteAll(fd_, bytes))
+        Fail(errno);
+}
+
+void SafeFileWriter::Commit() {
+    if (fd_ < 0)
+        Fail(EBADF);
+    if (fdatasync(fd_) != 0)
+        Fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0)
+        Fail(errno);
+    if (rename(temporary_.c_str(), target_.c_str()) != 0)
+        Fail(errno);
+    temporary_.clear();
     // The new name is durable only once the folder itself is synced. The
     // content is already in place, so a folder that cannot be synced is no
     // failure of the save.
-    int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);

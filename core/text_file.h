@@ -63,6 +63,11 @@ public:
     GbkWriter(const GbkWriter&) = delete;
     GbkWriter& operator=(const GbkWriter&) = delete;
     void Append(std::string_view utf8);
+    // What `out` holds so far.
+    size_t size() const { return used_; }
+    std::string_view view() const { return std::string_view(out_.data(), used_); }
+    // Empties `out`, keeping its memory for what comes next.
+    void clear();
 
 private:
     std::string& out_;
@@ -83,5 +88,29 @@ std::string ReadWholeFile(const std::string& path);
 // it was, no temporary file is left behind, and FileError
 // "Cannot create file "<path>". <system reason>" is thrown.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// The same safe write with the content given in pieces, so that it never has
+// to be held whole: Write adds bytes to the temporary file, Commit puts it in
+// the target's place. A writer that goes without a successful Commit (a
+// failure, an exception) removes its temporary file and leaves the target as
+// it was. Every failure throws FileError "Cannot create file "<path>". <system
+// reason>".
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(const std::string& path);
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+    void Write(std::string_view bytes);
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(int error);
+
+    std::string path_;
+    std::string target_;     // the file replaced: the one a link points to
+    std::string temporary_;  // empty once renamed or removed
+    int fd_ = -1;
+};
 
 }  // namespace radexo

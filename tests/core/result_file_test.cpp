@@ -1,9 +1,13 @@
 #include "core/result_file.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -93,6 +97,18 @@ protected:
     }
     static void Put(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
+    }
+    Lines Entries() const {
+        Lines names;
+        DIR* d = opendir(dir_.c_str());
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(d);
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     std::string dir_;
@@ -208,6 +224,48 @@ TEST_F(ResultFileTest, AppendingAddsAfterTheMemoAndKeepsItWhenTheFileCannotBeRea
         EXPECT_EQ(std::string(e.what()),
                   "Cannot open file \"" + Path("missing.txt") + "\". No such file or directory");
     }
+}
+
+// A memo of some megabytes: a save goes to the file in several pieces.
+Lines LargeMemo() {
+    Lines lines;
+    for (int i = 0; i < 60000; ++i) {
+        lines.push_back(i % 3 == 0   ? kExampleBlock[static_cast<size_t>(i) % kExampleBlock.size()]
+                        : i % 3 == 1 ? "第" + std::to_string(i) + "行 😀 €"
+                                     : std::string(static_cast<size_t>(i % 97), 'x'));
+    }
+    return lines;
+}
+
+TEST_F(ResultFileTest, LargeMemoSavesAsItsTextForm) {
+    const Lines lines = LargeMemo();
+    const std::string expected = Utf8ToGbk(ResultText(lines));
+    SaveResultFile(Path("big.rtresult"), lines);
+    EXPECT_EQ(Content(Path("big.rtresult")), expected);
+    SaveResultLines(Path("big-memo.rtresult"), ResultLines(lines));
+    EXPECT_EQ(Content(Path("big-memo.rtresult")), expected);
+}
+
+TEST_F(ResultFileTest, SaveThatFailsAfterSomePiecesLeavesTheOldFileWhole) {
+    const std::string target = Path("old.rtresult");
+    Put(target, "old content\r\n");
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        SaveResultLines(target, ResultLines(LargeMemo()));
+    } catch (const FileError& e) {
+        message = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "Cannot create file \"" + target + "\". File too large");
+    EXPECT_EQ(Content(target), "old content\r\n");
+    EXPECT_EQ(Entries(), Lines{"old.rtresult"}) << "a temporary file was left behind";
 }
 
 TEST_F(ResultFileTest, OpenErrorNamesTheFile) {

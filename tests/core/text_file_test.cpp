@@ -510,6 +510,27 @@ TEST_F(TextFileTest, WriteThatFailsMidwayLeavesTheOldFileWhole) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"old.rtresult"});
 }
 
+TEST_F(TextFileTest, PiecewiseWriteReplacesOnlyOnCommit) {
+    const std::string target = Path("t.rtresult");
+    Put(target, "old");
+    {
+        SafeFileWriter file(target);
+        file.Write("new ");
+        file.Write("");
+        file.Write("content");
+        EXPECT_EQ(Content(target), "old") << "replaced before the commit";
+        file.Commit();
+    }
+    EXPECT_EQ(Content(target), "new content");
+    {
+        // Abandoned halfway, as when the code producing the pieces throws.
+        SafeFileWriter file(target);
+        file.Write("half");
+    }
+    EXPECT_EQ(Content(target), "new content");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"t.rtresult"});
+}
+
 TEST_F(TextFileTest, WriteIntoAFolderWithoutWriteAccessFails) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root may write anywhere";
