@@ -6,7 +6,8 @@
 // compact memo holds them). Memory is counted by the global allocator below:
 // the peak of live bytes during one call, over the size of the memo's text.
 // Decoding 1 MB of bytes that form no character is measured against decoding
-// 1 MB of Chinese text: the cost must not depend on what the bytes are.
+// 1 MB of Chinese text: both must be linear, a few nanoseconds a byte (each
+// bad byte becomes the three bytes of U+FFFD, so it costs a few times more).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
