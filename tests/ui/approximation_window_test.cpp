@@ -272,6 +272,32 @@ TEST_F(ApproximationWindowTest, SavingTheEmptyMemoWritesZeroBytesOverAnOldFile) 
     EXPECT_EQ(FileBytes(file), "");
 }
 
+// The window's controls are made when it is first shown; what was done to it
+// before that shows then, and its first activation still enters its first field.
+class HiddenApproximationWindowTest : public UiTest {};
+
+TEST_F(HiddenApproximationWindowTest, LinesAddedBeforeTheFirstShowingAppearWithIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("before.txt"));
+    WriteBytes(file, "one\r\ntwo\r\n");
+    TForm2* form2 = windows().form2();
+    ASSERT_FALSE(form2->isVisible());
+    form2->AppendFileLines(file);
+    form2->AppendFileLines(file);
+    EXPECT_EQ(form2->memoLines().ToVector(), (std::vector<std::string>{"one", "two", "one", "two"}));
+
+    Activate(form2);
+    auto* memo = find<ResultMemoView>(form2, QStringLiteral("jieguocontent"));
+    memo->selectAll();
+    EXPECT_EQ(memo->selectedText(), QStringLiteral("one\ntwo\none\ntwo"));
+    EXPECT_EQ(memo->firstVisibleLine(), 0u);
+    QLineEdit* x = find(form2, QStringLiteral("xextracted"));
+    EXPECT_TRUE(x->hasFocus());
+    EXPECT_EQ(x->text(), QString());
+    EXPECT_EQ(find(form2, QStringLiteral("xtime"))->text(), QStringLiteral("请输入根指数"));
+}
+
 TEST_F(ApproximationWindowTest, WindowLayoutAndCommands) {
     EXPECT_EQ(form2_->windowTitle(), QStringLiteral("开方无限逼近 - Radexo V1.1 Made By Vornak"));
     EXPECT_EQ(form2_->centralWidget()->size(), QSize(643, 362));
