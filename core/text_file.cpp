@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +21,8 @@ namespace {
 
 // Converts one short piece (a character or two) with iconv into `out`, which
 // has room for `outRoom` bytes. Returns the bytes written when the whole piece
-// converted, or nothing. Code page 936 and GB18030 are stateless, so a
-// descriptor needs no reset between calls.
+// converted, or nothing. Code page 936 and GB18030 are stateless; the reset
+// after a failure only drops what a piece cut short left pending.
 std::optional<size_t> ConvertPiece(iconv_t cd, const char* in, size_t len, char* out,
                                    size_t outRoom) {
     char* src = const_cast<char*>(in);
@@ -133,7 +132,7 @@ std::string SystemReason(int error) {
     throw FileError("Cannot open file \"" + path + "\". " + SystemReason(error));
 }
 
-// Closes a descriptor on every way out of a scope unless released.
+// Closes a descriptor on every way out of a scope.
 class FdGuard {
 public:
     explicit FdGuard(int fd) : fd_(fd) {}
@@ -144,12 +143,6 @@ public:
     FdGuard(const FdGuard&) = delete;
     FdGuard& operator=(const FdGuard&) = delete;
     int get() const { return fd_; }
-    // Closes now and reports close's own failure (errno set).
-    bool Close() {
-        int fd = fd_;
-        fd_ = -1;
-        return close(fd) == 0;
-    }
 
 private:
     int fd_;
@@ -657,26 +650,6 @@ void ScanLines(Fill&& fill, Segment&& segment, EndLine&& endLine) {
         endLine();
 }
 
-// Collects a decoded piece in a buffer kept from piece to piece.
-struct PieceOut {
-    std::string buffer;
-    size_t used = 0;
-    void Put(const char* p, size_t n) {
-        if (buffer.size() - used < n)
-            buffer.resize(std::max(used + n, 2 * buffer.size()));
-        std::memcpy(buffer.data() + used, p, n);
-        used += n;
-    }
-    void Put(const Utf8Form& form) {
-        if (buffer.size() - used >= sizeof form.bytes) {
-            std::memcpy(buffer.data() + used, form.bytes, sizeof form.bytes);
-            used += form.len;
-        } else {
-            Put(form.bytes, form.len);
-        }
-    }
-};
-
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path) {
@@ -723,13 +696,16 @@ void ReadTextFileLines(const std::string& path, TextLineSink& sink) {
     sink.Expect(lines, count.bytes);
 
     offset = 0;
-    PieceOut piece;
+    // Each piece is decoded into a buffer kept from piece to piece.
+    std::string piece;
+    size_t used = 0;
+    CursorOut out(piece, used);
     ScanLines(
         fill,
         [&](const unsigned char* s, size_t n, bool final) {
-            piece.used = 0;
-            size_t took = DecodeGbk(s, n, final, piece);
-            sink.Append(std::string_view(piece.buffer.data(), piece.used));
+            used = 0;
+            size_t took = DecodeGbk(s, n, final, out);
+            sink.Append(std::string_view(piece.data(), used));
             return took;
         },
         [&] { sink.EndLine(); });
