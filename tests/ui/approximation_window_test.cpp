@@ -285,7 +285,8 @@ TEST_F(HiddenApproximationWindowTest, LinesAddedBeforeTheFirstShowingAppearWithI
     ASSERT_FALSE(form2->isVisible());
     form2->AppendFileLines(file);
     form2->AppendFileLines(file);
-    EXPECT_EQ(form2->memoLines().ToVector(), (std::vector<std::string>{"one", "two", "one", "two"}));
+    EXPECT_EQ(form2->memoLines().ToVector(),
+              (std::vector<std::string>{"one", "two", "one", "two"}));
 
     Activate(form2);
     auto* memo = find<ResultMemoView>(form2, QStringLiteral("jieguocontent"));
