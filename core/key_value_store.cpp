@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -56,6 +57,40 @@ std::string ToGbk(std::string_view utf8) {
     return IsAscii(utf8) ? std::string(utf8) : Utf8ToGbk(utf8);
 }
 
+// The first CR or LF in b[i, n), or n. Values make up most of a file, so
+// they are searched eight bytes at a time.
+size_t FindLineEnd(const unsigned char* b, size_t i, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, b + i, 8);
+            const std::uint64_t cr = word ^ (kOnes * '\r'), lf = word ^ (kOnes * '\n');
+            // The lowest byte that is zero in cr or lf sets its high bit here
+            // (bytes above it may be set falsely by the borrow, never below).
+            const std::uint64_t found = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
+            if (found)
+                return i + static_cast<size_t>(std::countr_zero(found) >> 3);
+        }
+    }
+    while (i < n && b[i] != '\r' && b[i] != '\n')
+        ++i;
+    return i;
+}
+
+size_t FindLineEnd(std::string_view text, size_t i) {
+    return FindLineEnd(reinterpret_cast<const unsigned char*>(text.data()), i, text.size());
+}
+
+// The start of the next line after a line that ends at i.
+size_t SkipLineEnd(std::string_view text, size_t i) {
+    if (i < text.size() && text[i] == '\r')
+        ++i;
+    if (i < text.size() && text[i] == '\n')
+        ++i;
+    return i;
+}
+
 // The lines of a text: CR LF, a lone CR and a lone LF each end a line; a line
 // end at the very end makes no extra empty line. Each line comes with the
 // place of its first "=", found in the same pass over its bytes.
@@ -91,8 +126,7 @@ public:
                 if (c != '=')
                     break;
                 eq = end - pos_;
-                for (++end; end < n && kStops[b[end]] != kLineEnd; ++end) {
-                }
+                end = FindLineEnd(b, end + 1, n);
                 break;
             }
         }
@@ -240,17 +274,14 @@ std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes)
                 // entries in the order they are written again: take those
                 // lines as one run and write the new entries in one go.
                 size_t run = 0;
-                LineCursor peek = lines;
+                size_t at = lines.position();
                 for (; run < written.size(); ++run) {
-                    LineCursor ahead = peek;
-                    std::string_view next;
-                    size_t nextEq;
                     const std::string_view key = writes.key(s, run);
-                    if (!ahead.next(next, nextEq) || nextEq != key.size() ||
-                        next.substr(0, nextEq) != key) {
+                    if (oldBytes.size() - at <= key.size() || oldBytes[at + key.size()] != '=' ||
+                        oldBytes.compare(at, key.size(), key) != 0) {
                         break;
                     }
-                    peek = ahead;
+                    at = SkipLineEnd(oldBytes, FindLineEnd(oldBytes, at + key.size() + 1));
                 }
                 if (run == written.size()) {
                     writes.appendEntries(s, out);
@@ -259,7 +290,7 @@ std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes)
                         putEntry(s, writes.key(s, e), e);
                 }
                 std::fill(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(run), 1);
-                lines = peek;
+                lines = LineCursor(oldBytes, at);
             }
             continue;
         }

@@ -241,6 +241,7 @@ bool IsPlainByte(char c) {
 }
 
 // Copies a plain text to p; false at the first byte that is not plain.
+// Cells are short: a byte loop beats a library copy here.
 bool CopyPlain(std::string_view text, char*& p) {
     for (char c : text) {
         if (!IsPlainByte(c))
