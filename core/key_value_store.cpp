@@ -254,6 +254,51 @@ std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes)
         flushHeld();
     };
 
+    // How many of the section's entries stand first in the old section, each
+    // on a line of its own spelled as written, from `at`; `at` moves past them.
+    auto leadingRun = [&](size_t s, size_t& at) {
+        const size_t entries = writes.entryCount(s);
+        const char* b = oldBytes.data();
+        size_t run = 0;
+        for (; run < entries; ++run) {
+            const std::string_view key = writes.key(s, run);
+            const size_t k = key.size();
+            if (oldBytes.size() - at <= k || b[at + k] != '=')
+                break;
+            size_t same = 0;  // keys are short: no library call
+            while (same < k && b[at + same] == key[same])
+                ++same;
+            if (same != k)
+                break;
+            at = SkipLineEnd(oldBytes, FindLineEnd(oldBytes, at + k + 1));
+        }
+        return run;
+    };
+    // While the old file goes on at `at` with the header of the section
+    // written after the current one and all of that section's entries as a
+    // leading run, the section is written whole, as the line by line merge
+    // below would write it; returns where the old file goes on. The current
+    // section is the last one taken.
+    auto fastForward = [&](size_t at) {
+        for (size_t next = current + 1; next < sections && !merged[next]; ++next) {
+            const size_t lineEnd = FindLineEnd(oldBytes, at);
+            const std::string_view header = oldBytes.substr(at, lineEnd - at);
+            std::optional<std::string_view> name = HeaderName(header);
+            if (!name || writes.findSection(*name) != next)
+                break;
+            size_t end = SkipLineEnd(oldBytes, lineEnd);
+            if (leadingRun(next, end) != writes.entryCount(next))
+                break;
+            merged[next] = 1;
+            current = next;
+            written.assign(writes.entryCount(next), 1);
+            putLine(header);
+            writes.appendEntries(next, out);
+            at = end;
+        }
+        return at;
+    };
+
     LineCursor lines(oldBytes);
     std::string_view line;
     size_t eq;
@@ -273,18 +318,13 @@ std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes)
                 // A file this program wrote starts each section with its
                 // entries in the order they are written again: take those
                 // lines as one run and write the new entries in one go.
-                size_t run = 0;
                 size_t at = lines.position();
-                for (; run < written.size(); ++run) {
-                    const std::string_view key = writes.key(s, run);
-                    if (oldBytes.size() - at <= key.size() || oldBytes[at + key.size()] != '=' ||
-                        oldBytes.compare(at, key.size(), key) != 0) {
-                        break;
-                    }
-                    at = SkipLineEnd(oldBytes, FindLineEnd(oldBytes, at + key.size() + 1));
-                }
+                const size_t run = leadingRun(s, at);
                 if (run == written.size()) {
                     writes.appendEntries(s, out);
+                    // And its next sections follow in the order they are
+                    // written: take each whole while it does.
+                    at = fastForward(at);
                 } else {
                     for (size_t e = 0; e < run; ++e)
                         putEntry(s, writes.key(s, e), e);

@@ -1,7 +1,9 @@
 #include "core/record_file.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -240,21 +242,35 @@ bool IsPlainByte(char c) {
     return static_cast<unsigned char>(c - 0x0E) < 0x72;
 }
 
-// Copies a plain text to p; false at the first byte that is not plain.
-// Cells are short: a byte loop beats a library copy here.
+// Copies a plain text to p, which has room for it;
+// false at a byte that is not plain. Eight bytes at a time where the text is
+// that long: a library call would cost more than these short cells.
 bool CopyPlain(std::string_view text, char*& p) {
-    for (char c : text) {
-        if (!IsPlainByte(c))
-            return false;
-        *p++ = c;
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            // Any byte of 0x80 or more, or below 0x0E, sets a high bit here.
+            if ((word | ((word - kOnes * 0x0E) & ~word)) & kHighs)
+                return false;
+            std::memcpy(p + i, &word, 8);
+        }
     }
+    for (; i < text.size(); ++i) {
+        if (!IsPlainByte(text[i]))
+            return false;
+        p[i] = text[i];
+    }
+    p += text.size();
     return true;
 }
 
-char* Put(char* p, std::string_view text) {
-    for (char c : text)
-        *p++ = c;
-    return p;
+template <size_t N>
+char* Put(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + (N - 1);
 }
 
 void AppendText(std::string_view utf8, std::string& out) {
