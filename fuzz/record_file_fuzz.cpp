@@ -1,7 +1,8 @@
 // Fuzzes record files: any bytes open and append without a crash, within the
 // table's limits, and with no value longer than the store gives; a table saved
-// over any file reads back exactly as it was, whatever else the file holds;
-// and saving the same table again changes no byte.
+// over any file gives the bytes a plain line-by-line merge gives, reads back
+// exactly as it was, whatever else the file holds, and saving the same table
+// again changes no byte.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/key_value_store.h"
 #include "core/record_file.h"
@@ -71,6 +74,121 @@ bool SameTable(const RecordTable& a, const RecordTable& b) {
     return true;
 }
 
+// ---- a plain merge, line by line, to hold the store's fast one against ----
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool Header(std::string_view line, std::string_view& name) {
+    std::string_view t = Trim(line);
+    if (t.empty() || t.front() != '[' || t.find(']') == std::string_view::npos)
+        return false;
+    name = Trim(t.substr(1, t.find(']') - 1));
+    return true;
+}
+
+struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> entries;  // GBK
+};
+
+// The sections and entries a save of `t` writes, in order.
+std::vector<Section> WritesOf(const RecordTable& t) {
+    auto text = [](std::string_view utf8) {
+        return radexo::Utf8ToGbk(radexo::EncodeRecordValue(utf8));
+    };
+    std::vector<Section> out;
+    out.push_back({"main",
+                   {{"Title", text(t.title())},
+                    {"Intro", text(t.introduction())},
+                    {"RowCount", std::to_string(t.rowCount() + 1)},
+                    {"Height", std::to_string(t.tableHeight())},
+                    {"Width", std::to_string(t.tableWidth())},
+                    {"DefaultRowHeight", std::to_string(t.rowHeight())}}});
+    for (int c = 0; c < 4; ++c)
+        out[0].entries.push_back({"colwidth" + std::to_string(c), std::to_string(t.colWidth(c))});
+    for (radexo::Whole r = 1; r <= t.rowCount() + 1; ++r) {
+        Section s{std::to_string(r), {}};
+        for (int c = 1; c <= 3; ++c)
+            s.entries.push_back({std::to_string(c), r <= t.rowCount() ? text(t.cell(c, r)) : ""});
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::string PlainMerge(std::string_view old, const std::vector<Section>& writes) {
+    old = old.substr(0, std::min(old.size(), old.find('\0')));
+    std::vector<std::string> lines = radexo::SplitTextLines(old);
+    std::string out;
+    std::vector<bool> merged(writes.size(), false);
+    size_t i = 0;
+    std::string_view name;
+    while (i < lines.size() && !Header(lines[i], name))
+        out += lines[i++] + "\r\n";
+    while (i < lines.size()) {
+        Header(lines[i], name);
+        size_t end = i + 1;
+        std::string_view other;
+        while (end < lines.size() && !Header(lines[end], other))
+            ++end;
+        size_t target = writes.size();
+        for (size_t w = 0; w < writes.size(); ++w) {
+            if (radexo::SameName(writes[w].name, name) && !merged[w])
+                target = w;
+        }
+        out += lines[i] + "\r\n";
+        if (target == writes.size()) {
+            for (size_t k = i + 1; k < end; ++k)
+                out += lines[k] + "\r\n";
+            i = end;
+            continue;
+        }
+        merged[target] = true;
+        const Section& w = writes[target];
+        std::vector<bool> written(w.entries.size(), false);
+        size_t content = end;
+        while (content > i + 1 && Trim(lines[content - 1]).empty())
+            --content;
+        for (size_t k = i + 1; k < content; ++k) {
+            size_t eq = lines[k].find('=');
+            size_t hit = w.entries.size();
+            if (eq != std::string::npos) {
+                std::string_view key = Trim(std::string_view(lines[k]).substr(0, eq));
+                for (size_t e = 0; e < w.entries.size() && hit == w.entries.size(); ++e) {
+                    if (!written[e] && radexo::SameName(w.entries[e].first, key))
+                        hit = e;
+                }
+                if (hit != w.entries.size()) {
+                    written[hit] = true;
+                    out += std::string(key) + "=" + w.entries[hit].second + "\r\n";
+                    continue;
+                }
+            }
+            out += lines[k] + "\r\n";
+        }
+        for (size_t e = 0; e < w.entries.size(); ++e) {
+            if (!written[e])
+                out += w.entries[e].first + "=" + w.entries[e].second + "\r\n";
+        }
+        for (size_t k = content; k < end; ++k)
+            out += lines[k] + "\r\n";
+        i = end;
+    }
+    for (size_t w = 0; w < writes.size(); ++w) {
+        if (merged[w])
+            continue;
+        out += "[" + writes[w].name + "]\r\n";
+        for (const auto& [key, value] : writes[w].entries)
+            out += key + "=" + value + "\r\n";
+    }
+    return out;
+}
+
 void OpenAndAppend(RecorderKind kind) {
     RecordTable t(kind);
     try {
@@ -107,6 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The known table saved over these bytes reads back whole.
     radexo::SaveRecordFile(Known(), ScratchPath());
     const std::string saved = radexo::ReadWholeFile(ScratchPath());
+    if (saved != PlainMerge(bytes, WritesOf(Known())))
+        std::abort();
     RecordTable back(RecorderKind::Root);
     radexo::OpenRecordFile(back, ScratchPath());
     if (!SameTable(back, Known()))
