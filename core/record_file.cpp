@@ -87,10 +87,6 @@ Whole RowOfSection(std::string_view name, Whole last) {
 
 // ---- reading -------------------------------------------------------------------
 
-// Longer values are never taken for the one-line form of a text with line
-// breaks; they read as plain values, cut like any other.
-constexpr size_t kMaxEncodedBytes = 64 * 1024;
-
 // Values in GBK still to be converted, converted together: one conversion of
 // a large buffer costs far less than one per cell. A line feed separates
 // them; it is never part of a GBK character and never inside a value, so
@@ -134,9 +130,8 @@ void ReadText(std::string_view raw, std::string& target, GbkBatch* batch) {
         // A quotation mark is never part of a GBK character and an escape's
         // ASCII bytes stand as they are, so the raw bytes rule out most plain
         // values before any conversion; the converted text decides.
-        if (raw.front() == '"' && raw.size() <= kMaxEncodedBytes &&
-            (raw.find("\\r") != raw.npos || raw.find("\\n") != raw.npos ||
-             raw.find("\\0") != raw.npos)) {
+        if (raw.front() == '"' && (raw.find("\\r") != raw.npos || raw.find("\\n") != raw.npos ||
+                                   raw.find("\\0") != raw.npos)) {
             std::string text = GbkToUtf8(raw);
             if (IsEncoded(text)) {
                 target = DecodeRecordValue(text);

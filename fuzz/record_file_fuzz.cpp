@@ -189,7 +189,7 @@ std::string PlainMerge(std::string_view old, const std::vector<Section>& writes)
     return out;
 }
 
-void OpenAndAppend(RecorderKind kind) {
+void OpenAndAppend(RecorderKind kind, std::size_t size) {
     RecordTable t(kind);
     try {
         radexo::OpenRecordFile(t, ScratchPath());
@@ -200,8 +200,9 @@ void OpenAndAppend(RecorderKind kind) {
     if (t.rowCount() < 1 || t.rowCount() > t.maxDataRows())
         std::abort();
     // A title is cut to 2047 bytes of GBK, unless it is the one-line form of a
-    // text with line breaks, which is never taken beyond 64 KiB.
-    if (t.title().size() > 3 * 65536)
+    // text with line breaks, which is never longer than the file.
+    if (t.title().size() > 3 * radexo::KeyValueStore::kMaxValueBytes &&
+        t.title().size() > 2 * size + 16)
         std::abort();
     const radexo::Whole before = t.rowCount();
     try {
@@ -219,8 +220,8 @@ void OpenAndAppend(RecorderKind kind) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     WriteScratch(bytes);
-    OpenAndAppend(RecorderKind::Power);
-    OpenAndAppend(RecorderKind::Root);
+    OpenAndAppend(RecorderKind::Power, size);
+    OpenAndAppend(RecorderKind::Root, size);
 
     // The known table saved over these bytes reads back whole.
     radexo::SaveRecordFile(Known(), ScratchPath());

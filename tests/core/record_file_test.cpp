@@ -265,6 +265,7 @@ TEST_F(RecordFileTest, TextsSurviveARoundTrip) {
         {"t", "  blanks around\nand a lone LF  "},
         {"t", "a back\\slash \\n and \"quotes\"\r\nnext"},
         {"t", "\r\n"},
+        {"t", std::string(70000, 'x') + "\n" + std::string(70000, 'y')},  // longer than any bound
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.intro);
