@@ -34,10 +34,13 @@ constexpr std::array<std::string_view, kMainKeyCount> kMainKeys = {
     "Title",     "Intro",     "RowCount",  "Height",   "Width", "DefaultRowHeight",
     "colwidth0", "colwidth1", "colwidth2", "colwidth3"};
 
-std::string_view RowCountKey(RecorderKind kind) {
-    // The two recorders have always spelled it differently; lookup ignores case.
+// The power recorder's open asks for "RowCount"; the root recorder's open
+// and both appends ask for "rowcount". Lookup ignores case, so all find the
+// same entry.
+std::string_view OpenRowCountKey(RecorderKind kind) {
     return kind == RecorderKind::Power ? "RowCount" : "rowcount";
 }
+constexpr std::string_view kAppendRowCountKey = "rowcount";
 
 bool IsEncoded(std::string_view v) {
     if (v.size() < 2 || v.front() != '"' || v.back() != '"')
@@ -164,9 +167,10 @@ std::optional<Whole> ReadWhole(const std::optional<std::string_view>& raw) {
 struct MainValues {
     std::array<std::optional<std::string_view>, kMainKeyCount> raw;
 
-    MainValues(const KeyValueStore& store, RecorderKind kind) {
+    // rowCountKey: the spelling the caller asks for; lookup ignores case.
+    MainValues(const KeyValueStore& store, std::string_view rowCountKey) {
         std::array<std::string_view, kMainKeyCount> keys = kMainKeys;
-        keys[kRowCount] = RowCountKey(kind);
+        keys[kRowCount] = rowCountKey;
         for (size_t i = 0; i < store.FileSectionCount(); ++i) {
             if (SameName(store.FileSectionName(i), kMain)) {
                 store.ReadRawTrimmed(store.FileSection(i), keys, raw);
@@ -446,7 +450,7 @@ void SaveRecordFile(const RecordTable& table, const std::string& fileName) {
 
 void OpenRecordFile(RecordTable& table, const std::string& fileName) {
     const KeyValueStore store = KeyValueStore::Load(fileName);
-    const MainValues main(store, table.kind());
+    const MainValues main(store, OpenRowCountKey(table.kind()));
     const TableFormat format = main.format(table.format());
 
     std::optional<Whole> rowCount = main.rowCount();
@@ -468,7 +472,7 @@ void OpenRecordFile(RecordTable& table, const std::string& fileName) {
 void AppendRecordFile(RecordTable& table, const std::string& fileName, bool applyFormat,
                       bool applyTitleAndIntro) {
     const KeyValueStore store = KeyValueStore::Load(fileName);
-    const MainValues main(store, table.kind());
+    const MainValues main(store, kAppendRowCountKey);
     const TableFormat format = applyFormat ? main.format(table.format()) : table.format();
 
     // One blank row, then the file's rows; a count below 1 still adds the blank row.
