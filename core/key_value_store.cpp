@@ -322,14 +322,16 @@ std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes)
                 const size_t run = leadingRun(s, at);
                 if (run == written.size()) {
                     writes.appendEntries(s, out);
+                    std::fill(written.begin(), written.end(), 1);
                     // And its next sections follow in the order they are
                     // written: take each whole while it does.
                     at = fastForward(at);
                 } else {
-                    for (size_t e = 0; e < run; ++e)
+                    for (size_t e = 0; e < run; ++e) {
                         putEntry(s, writes.key(s, e), e);
+                        written[e] = 1;
+                    }
                 }
-                std::fill(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(run), 1);
                 lines = LineCursor(oldBytes, at);
             }
             continue;
