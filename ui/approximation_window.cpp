@@ -119,10 +119,7 @@ void TForm2::createControls() {
 
 void TForm2::createActions() {
     auto action = [this](const QString& name, const QString& text, Qt::Key key) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(name);
-        a->setShortcut(QKeySequence(key));
-        return a;
+        return MakeMenuCommand(this, name, text, key);
     };
     reading_ = action(QStringLiteral("reading"), QStringLiteral("读取"), Qt::Key_F5);
     saving_ = action(QStringLiteral("saving"), QStringLiteral("保存"), Qt::Key_F3);

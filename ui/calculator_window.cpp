@@ -155,10 +155,7 @@ void TForm1::createControls() {
 
 void TForm1::createActions() {
     auto action = [this](const QString& name, const QString& text, Qt::Key key) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(name);
-        a->setShortcut(QKeySequence(key));
-        return a;
+        return MakeMenuCommand(this, name, text, key);
     };
     cfrecord_ = action(QStringLiteral("cfrecord"), QStringLiteral("乘方记录器"), Qt::Key_F5);
     kfrecord_ = action(QStringLiteral("kfrecord"), QStringLiteral("开方记录器"), Qt::Key_F6);

@@ -1,6 +1,8 @@
 #include "ui/window_style.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMainWindow>
 #include <QPainter>
@@ -107,6 +109,14 @@ QIcon ProgramIcon() {
         result.addPixmap(pixmap);
     }
     return result;
+}
+
+QAction* MakeMenuCommand(QWidget* owner, const QString& objectName, const QString& text,
+                         Qt::Key shortcut) {
+    auto* action = new QAction(text, owner);
+    action->setObjectName(objectName);
+    action->setShortcut(QKeySequence(shortcut));
+    return action;
 }
 
 }  // namespace radexo::ui

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QString>
 
+class QAction;
 class QWidget;
 class QMainWindow;
 
@@ -43,6 +44,10 @@ void NameControl(QWidget* widget, const QString& objectName, const QString& acce
 // text to end inside the client area (fonts here may be wider than the
 // design's).
 void PlaceLabel(QWidget* label, int left, int top, int clientWidth);
+
+// A menu command with its name and its shortcut key shown beside it.
+QAction* MakeMenuCommand(QWidget* owner, const QString& objectName, const QString& text,
+                         Qt::Key shortcut);
 
 // The program's icon: a root sign, drawn once.
 QIcon ProgramIcon();
