@@ -45,8 +45,8 @@ QList<NameFilter> ParseFilter(const QString& filter) {
     return result;
 }
 
-std::optional<QString> RunFileDialog(FileDialog& spec, QFileDialog::AcceptMode mode) {
-    const QList<NameFilter> filters = ParseFilter(spec.filter);
+std::optional<QString> RunFileDialog(FileDialog& dialogState, QFileDialog::AcceptMode mode) {
+    const QList<NameFilter> filters = ParseFilter(dialogState.filter);
     QStringList qtFilters;
     for (const NameFilter& f : filters)
         qtFilters.append(f.qtFilter);
@@ -59,22 +59,22 @@ std::optional<QString> RunFileDialog(FileDialog& spec, QFileDialog::AcceptMode m
     if (mode == QFileDialog::AcceptSave)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(qtFilters);
-    auto suffixFor = [&filters, &spec](int index) {
+    auto suffixFor = [&filters, &dialogState](int index) {
         if (index >= 0 && index < filters.size() && !filters[index].extension.isEmpty())
             return filters[index].extension;
-        return spec.defaultExtension;
+        return dialogState.defaultExtension;
     };
-    if (spec.filterIndex >= 0 && spec.filterIndex < qtFilters.size())
-        dialog.selectNameFilter(qtFilters[spec.filterIndex]);
+    if (dialogState.filterIndex >= 0 && dialogState.filterIndex < qtFilters.size())
+        dialog.selectNameFilter(qtFilters[dialogState.filterIndex]);
     if (mode == QFileDialog::AcceptSave)
-        dialog.setDefaultSuffix(suffixFor(spec.filterIndex));
+        dialog.setDefaultSuffix(suffixFor(dialogState.filterIndex));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog, &qtFilters, &suffixFor, mode](const QString& chosen) {
                          if (mode == QFileDialog::AcceptSave)
                              dialog.setDefaultSuffix(suffixFor(int(qtFilters.indexOf(chosen))));
                      });
-    if (!spec.fileName.isEmpty()) {
-        const QFileInfo last(spec.fileName);
+    if (!dialogState.fileName.isEmpty()) {
+        const QFileInfo last(dialogState.fileName);
         dialog.setDirectory(last.absolutePath());
         dialog.selectFile(last.fileName());
     }
@@ -82,7 +82,7 @@ std::optional<QString> RunFileDialog(FileDialog& spec, QFileDialog::AcceptMode m
         return std::nullopt;
     const int chosenFilter = int(qtFilters.indexOf(dialog.selectedNameFilter()));
     if (chosenFilter >= 0)
-        spec.filterIndex = chosenFilter;
+        dialogState.filterIndex = chosenFilter;
     return dialog.selectedFiles().constFirst();
 }
 
