@@ -30,7 +30,7 @@ void ResultLines::append(const ResultLines& lines) {
         append(copy);
         return;
     }
-    reserve(lines.size(), lines.textSize());
+    growFor(lines.size(), lines.textSize());
     const size_t base = text_.size();
     text_ += lines.text_;
     for (size_t end : lines.ends_)
@@ -41,9 +41,16 @@ void ResultLines::append(const std::vector<std::string>& lines) {
     size_t bytes = 0;
     for (const std::string& line : lines)
         bytes += line.size();
-    reserve(lines.size(), bytes);
+    growFor(lines.size(), bytes);
     for (const std::string& line : lines)
         push_back(line);
+}
+
+void ResultLines::growFor(size_t lines, size_t bytes) {
+    // Appends take a quarter more room than they need when the memo must
+    // grow, so a run appended to a large memo does not copy it each time.
+    if (text_.size() + bytes > text_.capacity() || ends_.size() + lines > ends_.capacity())
+        reserve(lines + size() / 4, bytes + textSize() / 4);
 }
 
 void ResultLines::clear() {

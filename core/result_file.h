@@ -111,6 +111,8 @@ public:
 
 private:
     friend class ResultLinesReader;
+    // Room for an append of `lines` lines and `bytes` bytes, with slack.
+    void growFor(size_t lines, size_t bytes);
     // Drops lines from the end until `lines` are left.
     void truncate(size_t lines);
 

@@ -204,25 +204,8 @@ void TForm2::xtimeKeyPress(const QLineEdit* focused, QChar& key) {
         key = QChar();
 }
 
-void TForm2::makeRoom(std::size_t lines, std::size_t bytes) {
-    // The list takes exactly the room it is asked for, so appending a run to
-    // a large memo would copy the whole memo each time. When it must grow, it
-    // grows by a quarter more, and the next runs fit.
-    if (lines_.size() + lines <= roomLines_ && lines_.textSize() + bytes <= roomBytes_)
-        return;
-    const std::size_t moreLines = lines + lines_.size() / 4;
-    const std::size_t moreBytes = bytes + lines_.textSize() / 4;
-    lines_.reserve(moreLines, moreBytes);
-    roomLines_ = lines_.size() + moreLines;
-    roomBytes_ = lines_.textSize() + moreBytes;
-}
-
 void TForm2::appendLines(const std::vector<std::string>& lines) {
     const std::size_t before = lines_.size();
-    std::size_t bytes = 0;
-    for (const std::string& line : lines)
-        bytes += line.size();
-    makeRoom(lines.size(), bytes);
     lines_.append(lines);
     if (jieguocontent_)
         jieguocontent_->linesAppended(before);
@@ -230,7 +213,6 @@ void TForm2::appendLines(const std::vector<std::string>& lines) {
 
 void TForm2::clearMemo() {
     lines_.clear();
-    roomLines_ = roomBytes_ = 0;
     if (jieguocontent_)
         jieguocontent_->linesReset();
 }
@@ -255,7 +237,6 @@ void TForm2::AppendFileLines(const QString& fileName) {
     // A file that cannot be read leaves the memo as it was.
     const std::size_t before = lines_.size();
     AppendResultFile(FilePath(fileName), lines_);
-    roomLines_ = roomBytes_ = 0;  // the file's lines took exactly their room
     if (jieguocontent_)
         jieguocontent_->linesAppended(before);
 }

@@ -71,7 +71,6 @@ private:
     void placeControls();
     void connectControls();
 
-    void makeRoom(std::size_t lines, std::size_t bytes);
     void appendLines(const std::vector<std::string>& lines);
     void clearMemo();
 
@@ -94,8 +93,6 @@ private:
     FileDialog savecontent_;
     FileDialog opencontent_;
     ResultLines lines_;
-    std::size_t roomLines_ = 0;  // the room last asked of lines_
-    std::size_t roomBytes_ = 0;
     bool built_ = false;
 };
 
