@@ -18,27 +18,12 @@
 #include "core/record_file.h"
 #include "core/record_table.h"
 #include "core/text_file.h"
+#include "fuzz/scratch_file.h"
 
 namespace {
 
 using radexo::RecorderKind;
 using radexo::RecordTable;
-
-// A file of this process's own, removed at exit.
-const std::string& ScratchPath() {
-    static const std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/radexo-fuzz-XXXXXX";
-        int fd = mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        close(fd);
-        return pattern;
-    }();
-    static const bool removed = [] { return std::atexit([] { unlink(ScratchPath().c_str()); }); }();
-    (void)removed;
-    return path;
-}
 
 void WriteScratch(std::string_view bytes) {
     FILE* f = std::fopen(ScratchPath().c_str(), "wb");

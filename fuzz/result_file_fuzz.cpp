@@ -16,6 +16,7 @@
 
 #include "core/result_file.h"
 #include "core/text_file.h"
+#include "fuzz/scratch_file.h"
 
 namespace {
 
@@ -46,22 +47,6 @@ std::vector<std::string> ReadBack(const std::vector<std::string>& lines) {
         out.push_back(radexo::GbkToUtf8(line));
     }
     return out;
-}
-
-// A file of this process's own, removed at exit.
-const std::string& ScratchPath() {
-    static const std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/radexo-fuzz-XXXXXX";
-        int fd = mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        close(fd);
-        return pattern;
-    }();
-    static const bool removed = [] { return std::atexit([] { unlink(ScratchPath().c_str()); }); }();
-    (void)removed;
-    return path;
 }
 
 void WriteScratch(const std::string& bytes) {

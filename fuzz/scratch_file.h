@@ -1,0 +1,23 @@
+// A scratch file of the fuzzing process's own, removed at exit, for the
+// targets that read through the file system.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+inline const std::string& ScratchPath() {
+    static const std::string path = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/radexo-fuzz-XXXXXX";
+        int fd = mkstemp(pattern.data());
+        if (fd < 0)
+            std::abort();
+        close(fd);
+        return pattern;
+    }();
+    static const bool removed = [] { return std::atexit([] { unlink(ScratchPath().c_str()); }); }();
+    (void)removed;
+    return path;
+}
