@@ -8,29 +8,16 @@
 #include <string>
 
 #include "core/text_file.h"
+#include "tests/support/scratch_folder.h"
 
 namespace radexo {
 namespace {
 
 namespace fs = std::filesystem;
 
-class KeyValueStoreFiles : public ::testing::Test {
+class KeyValueStoreFiles : public radexo::testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) /
-               ("kvs_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    static void WriteBytes(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
     static std::string Bytes(const std::string& path) { return ReadWholeFile(path); }
-
-    fs::path dir_;
 };
 
 const char* const kSample =
@@ -188,7 +175,7 @@ TEST_F(KeyValueStoreFiles, MissingFileReadsAsEmptyAndIsCreatedOnSave) {
 }
 
 TEST_F(KeyValueStoreFiles, UnreadablePathsReadAsEmpty) {
-    EXPECT_FALSE(KeyValueStore::Load(dir_.string()).HasSection("main"));
+    EXPECT_FALSE(KeyValueStore::Load(dir_).HasSection("main"));
     EXPECT_FALSE(KeyValueStore::Load("").HasSection("main"));
     EXPECT_FALSE(KeyValueStore::Load("/dev/null").HasSection("main"));
 }
@@ -197,7 +184,7 @@ TEST_F(KeyValueStoreFiles, FailedSaveThrowsAndLeavesNoFile) {
     KeyValueStore s;
     s.WriteString("main", "k", "v");
     EXPECT_THROW(s.Save(Path("no/such/dir/x.ini")), FileError);
-    EXPECT_THROW(s.Save(dir_.string()), FileError);
+    EXPECT_THROW(s.Save(dir_), FileError);
     EXPECT_TRUE(fs::is_directory(dir_));
     EXPECT_TRUE(fs::is_empty(dir_));
 }

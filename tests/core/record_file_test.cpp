@@ -11,6 +11,7 @@
 
 #include "core/key_value_store.h"
 #include "core/text_file.h"
+#include "tests/support/scratch_folder.h"
 
 namespace radexo {
 namespace {
@@ -51,24 +52,12 @@ const std::vector<std::string> kExampleLines = {"[main]",
                                                 "2=",
                                                 "3="};
 
-class RecordFileTest : public ::testing::Test {
+class RecordFileTest : public radexo::testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) /
-               ("recfile_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    static void WriteBytes(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
     // A file written from UTF-8 lines, stored in GBK with CR LF.
     std::string FileOf(const std::string& name, const std::vector<std::string>& lines) {
         std::string path = Path(name);
-        WriteBytes(path, Utf8ToGbk(CrLf(lines)));
+        Put(path, Utf8ToGbk(CrLf(lines)));
         return path;
     }
     static RecordTable ExampleTable() {
@@ -86,8 +75,6 @@ protected:
         t.setRow(2, {"d", "e", "f"});
         return t;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(RecordFileTest, SaveWritesTheExampleByteForByte) {
@@ -337,7 +324,7 @@ TEST_F(RecordFileTest, SavingOverAFileChangesOnlyTheEntriesWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string path = Path("over.cfini");
-        WriteBytes(path, c.before);
+        Put(path, c.before);
         RecordTable t(P);
         t.setTitle("t");
         t.setIntroLine("简介：i");
@@ -427,7 +414,7 @@ TEST_F(RecordFileTest, NonAsciiCellsReadAsEachWouldAlone) {
         lines.push_back("3=ascii");
     }
     std::string path = Path("gbk.ini");
-    WriteBytes(path, CrLf(lines));
+    Put(path, CrLf(lines));
     RecordTable t(P);
     OpenRecordFile(t, path);
     ASSERT_EQ(t.rowCount(), static_cast<Whole>(raw.size()));
@@ -517,7 +504,7 @@ TEST_F(RecordFileTest, GarbageOpensAsAFileWithoutKeys) {
     };
     for (const std::string& bytes : inputs) {
         std::string path = Path("garbage.cfini");
-        WriteBytes(path, bytes);
+        Put(path, bytes);
         RecordTable t = TwoRows(P);
         OpenRecordFile(t, path);
         EXPECT_LE(t.rowCount(), 2);
@@ -538,7 +525,7 @@ TEST_F(RecordFileTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
     }
     // A file too large to be a record file is neither read nor replaced.
     std::string huge = Path("huge.cfini");
-    WriteBytes(huge, "[main]\r\n");
+    Put(huge, "[main]\r\n");
     fs::resize_file(huge, KeyValueStore::kMaxFileBytes + 1);
     EXPECT_THROW(SaveRecordFile(ExampleTable(), huge), FileError);
     EXPECT_EQ(fs::file_size(huge), KeyValueStore::kMaxFileBytes + 1);

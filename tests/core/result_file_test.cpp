@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/text_file.h"
+#include "tests/support/scratch_folder.h"
 
 namespace radexo {
 namespace {
@@ -76,43 +77,7 @@ TEST(ResultLines, HoldsLinesLikeAListOfStrings) {
     EXPECT_EQ(memo.ToVector(), Lines{"again"});
 }
 
-class ResultFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/radexo-result-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    static std::string Content(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static void Put(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    Lines Entries() const {
-        Lines names;
-        DIR* d = opendir(dir_.c_str());
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(d);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::string dir_;
-};
+class ResultFileTest : public radexo::testing::ScratchFolderTest {};
 
 TEST_F(ResultFileTest, ExampleBlockSavesByteExactAndReadsBackAsThirteenLines) {
     const std::string path = Path("求根结果.rtresult");

@@ -1,4 +1,5 @@
 #include "core/text_file.h"
+#include "tests/support/scratch_folder.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -269,47 +270,13 @@ TEST(SplitTextLines, LineEnds) {
         EXPECT_EQ(SplitTextLines(c.text), c.lines) << c.text;
 }
 
-class TextFileTest : public ::testing::Test {
+class TextFileTest : public radexo::testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/radexo-text-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    static std::string Content(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static void Put(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        DIR* d = opendir(dir_.c_str());
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(d);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     static mode_t ModeOf(const std::string& path) {
         struct stat st {};
         EXPECT_EQ(stat(path.c_str(), &st), 0);
         return st.st_mode & 07777;
     }
-
-    std::string dir_;
 };
 
 TEST_F(TextFileTest, ReadsBytesUnchanged) {
