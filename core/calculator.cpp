@@ -17,11 +17,6 @@ constexpr const char* kBaseBlank = "底数不能为空！";
 constexpr const char* kExponentBlank = "指数不能为空！";
 constexpr const char* kBothZero = "底数和指数不能同时为0！";
 
-// A field holding its grey prompt counts as blank.
-bool IsBlank(std::string_view text, std::string_view prompt) {
-    return text.empty() || text == prompt;
-}
-
 Real ReadNarrowed(std::string_view text) {
     return NarrowToDouble(TextToReal(text));
 }
@@ -68,8 +63,7 @@ CalcOutcome CalcRoot(std::string_view radicand, std::string_view index) {
     if (index == "0")
         return CalcOutcome::Warning(kIndexZero);
     if (TextToReal(radicand) < 0) {
-        const Real half = TextToReal(index) / 2;
-        if (half == WholePart(half))
+        if (IsEvenWhole(TextToReal(index)))
             return CalcOutcome::Warning(kEvenIndexNegative);
     }
     const Real a = ReadNarrowed(radicand);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/field_text.h"
+
 namespace radexo {
 
 struct CalcOutcome {
@@ -18,13 +20,6 @@ struct CalcOutcome {
     static CalcOutcome Warning(std::string t) { return {Kind::Warning, std::move(t)}; }
     bool IsWarning() const { return kind == Kind::Warning; }
 };
-
-// The grey prompts the input fields show while empty; a field holding its
-// prompt counts as blank.
-inline constexpr const char* kRadicandPrompt = "请输入被开方数";
-inline constexpr const char* kRootIndexPrompt = "请输入根指数";
-inline constexpr const char* kBasePrompt = "请输入底数";
-inline constexpr const char* kExponentPrompt = "请输入指数";
 
 CalcOutcome CalcSquareRoot(std::string_view radicand);
 CalcOutcome CalcCubeRoot(std::string_view radicand);

@@ -639,6 +639,11 @@ Real WholePart(Real value) {
     return std::trunc(value);
 }
 
+bool IsEvenWhole(Real value) {
+    const Real half = value / 2;
+    return half == WholePart(half);
+}
+
 std::int64_t RoundToWhole(Real value) {
     if (std::isnan(value))
         throw NumberError(kInvalidOperation);

@@ -34,6 +34,9 @@ Real RaisePower(Real base, Real exponent);
 Real WholePower(Real base, Whole exponent);
 
 Real WholePart(Real value);
+// Whether half the value has no fraction: an even whole number, negative ones
+// and zero included, in extended precision.
+bool IsEvenWhole(Real value);
 std::int64_t RoundToWhole(Real value);
 Whole CeilToWhole(Real value);
 Whole FloorToWhole(Real value);

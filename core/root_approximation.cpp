@@ -4,26 +4,18 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/field_text.h"
 #include "core/number_text.h"
 
 namespace radexo {
 
 namespace {
 
-constexpr const char* kRadicandPrompt = "请输入被开方数";
-constexpr const char* kIndexPrompt = "请输入根指数";
-
 constexpr const char* kNoRadicand = "被开方数不能为空！";
 constexpr const char* kNoIndex = "根指数不能为空！";
 constexpr const char* kZeroIndex = "根指数不能为0！";
 constexpr const char* kEvenIndexNegativeRadicand = "当根指数为偶数时，底数不能小于0！";
 constexpr const char* kRationalRoot = "此开方根为有理数，不可进行无限逼近求根！";
-
-// An even whole number, negative ones and zero included, in extended precision.
-bool IsEven(Real value) {
-    Real half = Divide(value, 2);
-    return half == WholePart(half);
-}
 
 Real PowerOfTen(int exponent) {
     return RaisePower(10, exponent);
@@ -140,13 +132,13 @@ std::string MirroredRefinement(const Run& run, const Bracket& b) {
 // the lines made before it; returns a warning when the run is refused.
 std::optional<std::string> Produce(std::string_view radicandText, std::string_view indexText,
                                    std::string_view boundText, std::vector<std::string>& lines) {
-    if (radicandText.empty() || radicandText == kRadicandPrompt)
+    if (IsBlank(radicandText, kRadicandPrompt))
         return kNoRadicand;
-    if (indexText.empty() || indexText == kIndexPrompt)
+    if (IsBlank(indexText, kRootIndexPrompt))
         return kNoIndex;
     if (indexText == "0")
         return kZeroIndex;
-    if (TextToReal(radicandText) < 0 && IsEven(TextToReal(indexText))) {
+    if (TextToReal(radicandText) < 0 && IsEvenWhole(TextToReal(indexText))) {
         return kEvenIndexNegativeRadicand;
     }
 
@@ -179,7 +171,7 @@ std::optional<std::string> Produce(std::string_view radicandText, std::string_vi
     lines.push_back(std::string(50, '*'));
     lines.push_back("x^" + run.printedN + "=" + run.printedX + ".\n");
 
-    if (IsEven(run.n)) {
+    if (IsEvenWhole(run.n)) {
         lines.push_back("如果x为正数：");
         AppendHalf(run, {"→因为", "→又因为", "→因此x大约是", "或", PositiveTail, PositiveTail},
                    lines);
