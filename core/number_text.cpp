@@ -65,19 +65,23 @@ constexpr std::size_t kMaxKeptDigits = 12000;
 // certainly zero); clamping keeps the canonical text short.
 constexpr long long kExponentClamp = 100000;
 
+// Leading spaces (code 32 only) and an optional sign, as both readers take
+// them; gives whether the sign was a minus.
+bool SkipSpacesAndSign(const char*& p, const char* end) {
+    while (p != end && *p == ' ')
+        ++p;
+    if (p != end && (*p == '+' || *p == '-'))
+        return *p++ == '-';
+    return false;
+}
+
 }  // namespace
 
 Real TextToReal(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
 
-    while (p != end && *p == ' ')
-        ++p;
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = SkipSpacesAndSign(p, end);
 
     // Mantissa: digits, optionally "." and digits; at least one character.
     const char* const mantissaBegin = p;
@@ -184,13 +188,7 @@ Real TextToReal(std::string_view text) {
 Whole TextToWhole(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    while (p != end && *p == ' ')
-        ++p;
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = SkipSpacesAndSign(p, end);
     bool hex = false;
     if (p != end && (*p == '$' || *p == 'x' || *p == 'X')) {
         hex = true;
