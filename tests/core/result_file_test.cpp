@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/text_file.h"
+#include "tests/support/root_of_two_block.h"
 #include "tests/support/scratch_folder.h"
 
 namespace radexo {
@@ -22,21 +23,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The block of radicand 2, index 2, bound 0.1 as the approximation produces it.
-const Lines kExampleBlock = {
-    "**************************************************",
-    "x^2=2.\n",
-    "如果x为正数：",
-    "→因为1^2=1<2，2^2=4>2，所以1<x<2。",
-    "→又因为1.4^2=1.96<2，1.5^2=2.25>2，所以1.4<x<1.5。",
-    "→又因为1.41^2=1.9881<2，1.42^2=2.0164>2，所以1.41<x<1.42。",
-    "→因此x大约是1.41或1.42。",
-    "如果x为负数：",
-    "→因为(-1)^2=1<2，(-2)^2=4>2，所以-1>x>-2。",
-    "→又因为(-1.4)^2=1.96<2，(-1.5)^2=2.25>2，所以-1.4>x>-1.5。",
-    "→又因为(-1.41)^2=1.9881<2，(-1.42)^2=2.0164>2，所以-1.41>x>-1.42。",
-    "→因此x大约是-1.41或-1.42。",
-};
+using radexo::testing::kRootOfTwoBlock;
 
 TEST(ResultText, EveryLineEndsWithCrLf) {
     EXPECT_EQ(ResultText({}), "");
@@ -81,7 +68,7 @@ class ResultFileTest : public radexo::testing::ScratchFolderTest {};
 
 TEST_F(ResultFileTest, ExampleBlockSavesByteExactAndReadsBackAsThirteenLines) {
     const std::string path = Path("求根结果.rtresult");
-    SaveResultFile(path, kExampleBlock);
+    SaveResultFile(path, kRootOfTwoBlock);
     const std::string bytes = Content(path);
     const std::string head = std::string(50, '*') + "\r\nx^2=2.\n\r\n" +
                              "\xC8\xE7\xB9\xFB\x78\xCE\xAA\xD5\xFD\xCA\xFD\xA3\xBA\r\n";
@@ -90,9 +77,9 @@ TEST_F(ResultFileTest, ExampleBlockSavesByteExactAndReadsBackAsThirteenLines) {
         "\xA1\xFA\xD2\xF2\xB4\xCB\x78\xB4\xF3\xD4\xBC\xCA\xC7-1.41\xBB\xF2-1.42\xA1\xA3\r\n";
     ASSERT_GE(bytes.size(), tail.size());
     EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
-    EXPECT_EQ(bytes, Utf8ToGbk(ResultText(kExampleBlock)));
+    EXPECT_EQ(bytes, Utf8ToGbk(ResultText(kRootOfTwoBlock)));
 
-    Lines expected = kExampleBlock;
+    Lines expected = kRootOfTwoBlock;
     expected[1] = "x^2=2.";
     expected.insert(expected.begin() + 2, "");
     EXPECT_EQ(ReadResultFile(path), expected);
@@ -139,7 +126,7 @@ TEST_F(ResultFileTest, CharactersWithAndWithoutACodePageFormSurvive) {
 TEST_F(ResultFileTest, SaveErrorsNameTheFileAndKeepTheOldOne) {
     const std::string missing = Path("missing/r.rtresult");
     try {
-        SaveResultFile(missing, kExampleBlock);
+        SaveResultFile(missing, kRootOfTwoBlock);
         FAIL() << "no error";
     } catch (const FileError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -149,14 +136,14 @@ TEST_F(ResultFileTest, SaveErrorsNameTheFileAndKeepTheOldOne) {
 
     const std::string folder = Path("folder.rtresult");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    EXPECT_THROW(SaveResultFile(folder, kExampleBlock), FileError);
+    EXPECT_THROW(SaveResultFile(folder, kRootOfTwoBlock), FileError);
 }
 
 TEST_F(ResultFileTest, CompactMemoSavesAndReadsAsTheListOfStrings) {
     const Lines cases[] = {
         {},
         {""},
-        kExampleBlock,
+        kRootOfTwoBlock,
         {"中文 € ×÷", "😀 한국어 ḿ", "", "bad \xFF byte", "a\rb", "末行"},
     };
     for (const Lines& lines : cases) {
@@ -195,7 +182,8 @@ TEST_F(ResultFileTest, AppendingAddsAfterTheMemoAndKeepsItWhenTheFileCannotBeRea
 Lines LargeMemo() {
     Lines lines;
     for (int i = 0; i < 60000; ++i) {
-        lines.push_back(i % 3 == 0   ? kExampleBlock[static_cast<size_t>(i) % kExampleBlock.size()]
+        lines.push_back(i % 3 == 0
+                            ? kRootOfTwoBlock[static_cast<size_t>(i) % kRootOfTwoBlock.size()]
                         : i % 3 == 1 ? "第" + std::to_string(i) + "行 😀 €"
                                      : std::string(static_cast<size_t>(i % 97), 'x'));
     }
