@@ -47,7 +47,9 @@ QString ResultMemoView::ShownLine(std::string_view line) {
 }
 
 qreal ResultMemoView::layoutLine(QTextLayout& layout, std::size_t line) const {
-    layout.setText(ShownLine(lines_[line]));
+    // A line past the end (an empty memo has none) lays out as an empty one:
+    // the caret of an empty memo still has a row to stand in.
+    layout.setText(line < lines_.size() ? ShownLine(lines_[line]) : QString());
     layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -222,6 +224,9 @@ void ResultMemoView::moveCursor(const Position& to, bool extend) {
 }
 
 void ResultMemoView::ensureVisible(std::size_t line) {
+    if (lines_.empty())
+        return;
+    line = std::min(line, lines_.size() - 1);
     if (line < firstVisibleLine()) {
         scrollToLine(line);
         return;
@@ -257,6 +262,11 @@ void ResultMemoView::mouseMoveEvent(QMouseEvent* event) {
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     cursor_ = positionAt(point);
     viewport()->update();
+}
+
+void ResultMemoView::mouseReleaseEvent(QMouseEvent* event) {
+    // The selection was made while the button was down; its release ends it.
+    event->setAccepted(event->button() == Qt::LeftButton);
 }
 
 void ResultMemoView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -205,6 +205,30 @@ TEST_F(ApproximationWindowTest, ReadAddAndClearCommands) {
     EXPECT_EQ(dialogs[0].filterIndex, 0);
 }
 
+TEST_F(ApproximationWindowTest, ClicksInTheEmptyAndTheClearedMemo) {
+    QWidget* area = memo()->viewport();
+    const QPoint inside(area->width() / 2, area->height() / 2);
+    auto useTheMemo = [&] {
+        QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, inside);
+        QTest::mouseDClick(area, Qt::LeftButton, Qt::NoModifier, inside);
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(inside), area->mapToGlobal(QPointF(inside)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &drag);
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, inside);
+        memo()->repaint();
+    };
+    useTheMemo();  // empty as the window opens
+    EXPECT_TRUE(shownText().isEmpty());
+
+    run(QStringLiteral("2"), QStringLiteral("2"));
+    useTheMemo();
+    Press(form2_, Qt::Key_F4);  // 清除
+    useTheMemo();
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(memo()->selectedText().isEmpty());
+}
+
 TEST_F(ApproximationWindowTest, CancelledDialogsChangeNothing) {
     run(QStringLiteral("2"), QStringLiteral("2"));
     for (Qt::Key key : {Qt::Key_F5, Qt::Key_F6}) {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,79 @@ TEST_F(ResultMemoViewTest, MouseAndKeyboardSelectionsCopyTheirText) {
 
     QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(copied(), QStringLiteral("第一行 first\nx^2=2.\n\nthird line"));
+}
+
+// What a user may do with the mouse anywhere in the memo: clicks above,
+// inside and below the lines, drags within and past both edges, double
+// clicks, and the wheel both ways.
+void UseTheMouseEverywhere(ResultMemoView& view) {
+    QWidget* area = view.viewport();
+    const int w = area->width();
+    const int h = area->height();
+    const QList<QPoint> points = {QPoint(0, 0),         QPoint(1, 5),          QPoint(w / 2, h / 2),
+                                  QPoint(w - 1, h - 1), QPoint(w / 2, h + 40), QPoint(-10, -10)};
+    for (const QPoint& at : points) {
+        QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier, at);
+        QTest::mouseDClick(area, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, at);
+        for (const QPoint& to : points) {
+            QMouseEvent drag(QEvent::MouseMove, QPointF(to), area->mapToGlobal(QPointF(to)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &drag);
+        }
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, at);
+        for (int delta : {-120, 120, -360}) {
+            QWheelEvent wheel(QPointF(at), area->mapToGlobal(QPointF(at)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(area, &wheel);
+        }
+        view.repaint();
+    }
+    for (int key : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Up, Qt::Key_Home,
+                    Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp}) {
+        QTest::keyClick(&view, Qt::Key(key), Qt::ShiftModifier);
+        QTest::keyClick(&view, Qt::Key(key), Qt::ControlModifier);
+    }
+    view.repaint();
+}
+
+TEST_F(ResultMemoViewTest, TheMouseAndKeysWorkInEmptyOneLineAndClearedMemos) {
+    struct Case {
+        const char* name;
+        ResultLines lines;
+        bool clearAfterUse;  // used with its lines first, then cleared
+        QString all;         // what select-all then gives
+    };
+    const std::vector<Case> cases = {
+        {"empty", ResultLines{}, false, QString()},
+        {"one line", ResultLines{"x^2=2."}, false, QStringLiteral("x^2=2.")},
+        {"one empty line", ResultLines{""}, false, QString()},
+        {"cleared", ResultLines{"第一行", "第二行", "第三行"}, true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines_ = c.lines;
+        view_.linesReset();
+        if (c.clearAfterUse) {
+            UseTheMouseEverywhere(view_);
+            QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier);
+            EXPECT_TRUE(view_.hasSelection());
+            lines_.clear();
+            view_.linesReset();
+            EXPECT_FALSE(view_.hasSelection());
+        }
+        UseTheMouseEverywhere(view_);
+        EXPECT_EQ(view_.firstVisibleLine(), 0u);
+        QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(view_.selectedText(), c.all);
+        // A double click on the only line selects it whole.
+        if (lines_.size() == 1) {
+            QTest::mouseDClick(view_.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
+            EXPECT_EQ(view_.selectedText(), c.all);
+        }
+    }
 }
 
 TEST_F(ResultMemoViewTest, TypingChangesNothing) {
