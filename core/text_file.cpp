@@ -243,13 +243,6 @@ private:
     size_t used_;
 };
 
-// Counts what a conversion would write, writing nothing.
-struct CountOut {
-    size_t bytes = 0;
-    void Put(const char*, size_t n) { bytes += n; }
-    void Put(const Utf8Form& form) { bytes += form.len; }
-};
-
 // iconv's answers for every character of the Basic Multilingual Plane,
 // asked once: the code-page form of each (0x80 for the euro sign, two-byte
 // codes as lead * 256 + trail), 0 where the code page lacks it. Encoding then
@@ -658,16 +651,20 @@ std::string ReadWholeFile(const std::string& path) {
     return ReadAll(guard.get(), st, path);
 }
 
-void ReadTextFileLines(const std::string& path, TextLineSink& sink) {
+void ReadTextFileLines(const std::string& path, TextLineSink& sink, const TextLimits& limits) {
     struct stat st {};
     FdGuard guard(OpenForReading(path, st));
-    // A regular file is read twice through the small buffer: once to measure
-    // the lines, once to hand them on. Anything else (a pipe, a device) can
-    // be read only once, and is read whole first.
+    // A regular file is read through the small buffer. Anything else (a pipe,
+    // a device) can be read only once, and is read whole first.
     std::string whole;
     const bool regular = S_ISREG(st.st_mode);
     if (!regular)
         whole = ReadAll(guard.get(), st, path);
+    const std::uint64_t size = regular ? static_cast<std::uint64_t>(st.st_size) : whole.size();
+    if (size > limits.bytes) {
+        throw FileError("The file \"" + path + "\" is too large (" + std::to_string(size) +
+                        " bytes; at most " + std::to_string(limits.bytes) + ")");
+    }
     std::uint64_t offset = 0;
     auto fill = [&](unsigned char* into, size_t room) -> size_t {
         if (!regular) {
@@ -687,15 +684,20 @@ void ReadTextFileLines(const std::string& path, TextLineSink& sink) {
         }
     };
 
-    CountOut count;
-    size_t lines = 0;
-    ScanLines(
-        fill,
-        [&](const unsigned char* s, size_t n, bool final) { return DecodeGbk(s, n, final, count); },
-        [&] { ++lines; });
-    sink.Expect(lines, count.bytes);
+    // Every line takes at least a byte, so only a file with more bytes than
+    // the limit of lines can have too many; its line ends are counted first.
+    if (size > limits.lines) {
+        std::uint64_t lines = 0;
+        ScanLines(
+            fill, [](const unsigned char*, size_t n, bool) { return n; }, [&] { ++lines; });
+        if (lines > limits.lines) {
+            throw FileError("The file \"" + path + "\" has more than " +
+                            std::to_string(limits.lines) + " lines");
+        }
+        offset = 0;
+    }
 
-    offset = 0;
+    sink.Expect(size);
     // Each piece is decoded into a buffer kept from piece to piece.
     std::string piece;
     size_t used = 0;

@@ -292,10 +292,9 @@ TEST_F(TextFileTest, ReadsBytesUnchanged) {
 // Keeps what ReadTextFileLines hands on, and what it announced first.
 class RecordingSink : public TextLineSink {
 public:
-    void Expect(size_t lines, size_t bytes) override {
+    void Expect(std::uint64_t fileBytes) override {
         ++expects;
-        expectedLines = lines;
-        expectedBytes = bytes;
+        expectedFileBytes = fileBytes;
         EXPECT_TRUE(lines_.empty() && current_.empty()) << "announced after the first piece";
     }
     void Append(std::string_view piece) override { current_ += piece; }
@@ -315,8 +314,7 @@ public:
     }
 
     int expects = 0;
-    size_t expectedLines = 0;
-    size_t expectedBytes = 0;
+    std::uint64_t expectedFileBytes = 0;
 
 private:
     Lines lines_;
@@ -359,8 +357,10 @@ TEST_F(TextFileTest, ReadsLinesAsTheWholeTextSplitAndDecoded) {
             ReadTextFileLines(Path("f"), sink);
             ASSERT_EQ(sink.lines(), expected) << "pad " << pad << ", tail " << tail.size();
             EXPECT_EQ(sink.expects, 1);
-            EXPECT_EQ(sink.expectedLines, expected.size());
-            EXPECT_EQ(sink.expectedBytes, sink.bytes());
+            // The bounds the announced size sets hold.
+            EXPECT_EQ(sink.expectedFileBytes, bytes.size());
+            EXPECT_LE(expected.size(), bytes.size());
+            EXPECT_LE(sink.bytes(), 3 * bytes.size());
         }
     }
 }
@@ -376,6 +376,40 @@ TEST_F(TextFileTest, ReadsLinesOfADeviceAndRefusesWhatCannotBeRead) {
     EXPECT_THROW(ReadTextFileLines(dir_, untouched), FileError);
     EXPECT_EQ(untouched.expects, 0);
     EXPECT_EQ(untouched.lines(), Lines{});
+}
+
+TEST_F(TextFileTest, FilesBeyondTheLimitsAreRefusedBeforeTheSinkHearsOfThem) {
+    Put(Path("ten"), "0123456789");
+    Put(Path("lines"), "a\nb\r\nc\rd\n");  // 4 lines in 10 bytes
+    struct Case {
+        const char* file;
+        TextLimits limits;
+        const char* refusal;  // empty: read
+    };
+    const Case cases[] = {
+        {"ten", {10, 10}, ""},
+        {"ten", {9, UINT64_MAX}, "is too large (10 bytes; at most 9)"},
+        {"lines", {UINT64_MAX, 4}, ""},
+        {"lines", {UINT64_MAX, 3}, "has more than 3 lines"},
+        {"lines", {10, 9}, ""},  // counted: 4 lines
+    };
+    for (const Case& c : cases) {
+        RecordingSink sink;
+        std::string refusal;
+        try {
+            ReadTextFileLines(Path(c.file), sink, c.limits);
+        } catch (const FileError& e) {
+            refusal = e.what();
+        }
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(refusal, "") << c.file;
+            EXPECT_EQ(sink.expects, 1);
+        } else {
+            EXPECT_EQ(refusal, "The file \"" + Path(c.file) + "\" " + c.refusal);
+            EXPECT_EQ(sink.expects, 0);
+            EXPECT_EQ(sink.lines(), Lines{});
+        }
+    }
 }
 
 TEST_F(TextFileTest, ReadFailuresCarryTheSystemReason) {
