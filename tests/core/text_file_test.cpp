@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,6 +185,43 @@ std::string Repeat(std::string_view piece, size_t times) {
 // A megabyte of bytes that mostly form no character. Each kind has a known
 // decoding, and the whole decodes as its parts: no bad byte reaches past the
 // line feed that separates them.
+// Every four-byte form of the Basic Multilingual Plane and a sample of the
+// others, with some past the last character, reads as glibc's own GB18030
+// decoder reads it, or as a byte that forms no character where that refuses it.
+TEST(GbkConversion, FourByteFormsReadAsTheSystemsDecoderReadsThem) {
+    iconv_t cd = iconv_open("UTF-8", "GB18030");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string wrong;
+    for (unsigned a = 0x81; a <= 0xFE; ++a) {
+        for (unsigned b = 0x30; b <= 0x39; ++b) {
+            for (unsigned c = 0x81; c <= 0xFE; ++c) {
+                for (unsigned d = 0x30; d <= 0x39; ++d) {
+                    if (a > 0x84 && (a * 7 + b * 3 + c * 5 + d) % 61 != 0)
+                        continue;
+                    char in[4] = {char(a), char(b), char(c), char(d)};
+                    char out[16];
+                    char* src = in;
+                    char* dst = out;
+                    size_t srcLeft = 4, dstLeft = sizeof out;
+                    const bool ok =
+                        iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1) && srcLeft == 0;
+                    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                    const std::string ours = GbkToUtf8(std::string(in, 4));
+                    const bool same = ok ? ours == std::string(out, size_t(dst - out))
+                                         : ours.rfind(kReplacement, 0) == 0;
+                    if (!same && wrong.size() < 200) {
+                        std::ostringstream s;
+                        s << std::hex << a << ' ' << b << ' ' << c << ' ' << d << "; ";
+                        wrong += s.str();
+                    }
+                }
+            }
+        }
+    }
+    iconv_close(cd);
+    EXPECT_EQ(wrong, "");
+}
+
 TEST(GbkConversion, HostileBytesDecodeToTheirKnownShape) {
     constexpr size_t kPart = size_t{1} << 18;
     std::mt19937 random(20240611);
