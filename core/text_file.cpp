@@ -929,8 +929,10 @@ void SafeFileWriter::Write(std::string_view bytes) {
 void SafeFileWriter::Commit() {
     if (fd_ < 0)
         Fail(EBADF);
+#ifndef RADEXO_NO_FSYNC
     if (fdatasync(fd_) != 0)
         Fail(errno);
+#endif
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0)
@@ -941,11 +943,13 @@ void SafeFileWriter::Commit() {
     // The new name is durable only once the folder itself is synced. The
     // content is already in place, so a folder that cannot be synced is no
     // failure of the save.
+#ifndef RADEXO_NO_FSYNC
     int dir = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
     }
+#endif
 }
 
 }  // namespace radexo
