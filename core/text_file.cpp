@@ -737,7 +737,9 @@ constexpr size_t kScanChunk = size_t{1} << 16;
 template <class Fill, class Segment, class EndLine>
 void ScanLines(Fill&& fill, Segment&& segment, EndLine&& endLine) {
     constexpr size_t kUnknown = SIZE_MAX;
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kScanChunk + 8]);
+    // One buffer for each thread, kept from read to read: many small files
+    // read one after another cost no allocation each.
+    thread_local const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kScanChunk + 8]);
     unsigned char* buf = buffer.get();
     size_t have = 0;        // bytes carried over from the chunk before
     bool afterCr = false;   // a CR ended the last line: an LF right after belongs to it
@@ -845,8 +847,9 @@ void ReadTextFileLines(const std::string& path, TextLineSink& sink, const TextLi
     }
 
     sink.Expect(size);
-    // Each piece is decoded into a buffer kept from piece to piece.
-    std::string piece;
+    // Each piece is decoded into a buffer kept from piece to piece, and from
+    // read to read (a piece is at most a chunk, three bytes a byte).
+    thread_local std::string piece(3 * kScanChunk + 64, '\0');
     size_t used = 0;
     CursorOut out(piece, used);
     ScanLines(

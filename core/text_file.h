@@ -62,7 +62,8 @@ struct TextLimits {
 // beyond `limits` is refused before the sink hears of it, with FileError
 // "The file "<path>" is too large (<n> bytes; at most <limit>)" or "The file
 // "<path>" has more than <limit> lines" (its lines are counted first only
-// when it has more bytes than the limit of lines).
+// when it has more bytes than the limit of lines). The buffers are kept for
+// the thread's next read, so a sink may not start another read itself.
 void ReadTextFileLines(const std::string& path, TextLineSink& sink, const TextLimits& limits = {});
 
 // Converts many pieces of UTF-8 into one buffer as AppendUtf8AsGbk does, with
