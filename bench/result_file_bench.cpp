@@ -236,15 +236,22 @@ void BM_AppendResultFile(benchmark::State& state) {
     const std::string path = TempPath("read-lines.rtresult");
     WriteWholeFile(path, FileBytes());
     double memory = 0, working = 0;
+    size_t blocks = 0;
     for (auto _ : state) {
         memory = PeakOfReader(
             [&] {
                 ResultLines memo;
                 AppendResultFile(path, memo);
+                blocks = memo.memoryBytes();
                 return memo;
             },
             working);
     }
+    // The memo's blocks come from malloc, which the count above does not see:
+    // what they hold once the read is done is added. (While reading, the
+    // block has room for three times the file, of which only the text is
+    // ever touched.)
+    memory += static_cast<double>(blocks) / static_cast<double>(TextSize());
     std::remove(path.c_str());
     state.counters["working_mem/text"] = working;
     workingRatio["read lines"] = working;
