@@ -489,6 +489,16 @@ KeyValueStore KeyValueStore::Parse(std::string bytes) {
     return store;
 }
 
+namespace {
+
+[[noreturn]] void ThrowTooLarge(const std::string& path, std::uintmax_t size) {
+    throw FileError("The file \"" + path + "\" is too large to be a record file (" +
+                    std::to_string(size) + " bytes; at most " +
+                    std::to_string(KeyValueStore::kMaxFileBytes) + ")");
+}
+
+}  // namespace
+
 std::string KeyValueStore::ReadFileBytes(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
@@ -496,11 +506,8 @@ std::string KeyValueStore::ReadFileBytes(const std::string& path) {
     std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec)
         return {};
-    if (size > kMaxFileBytes) {
-        throw FileError("The file \"" + path + "\" is too large to be a record file (" +
-                        std::to_string(size) + " bytes; at most " + std::to_string(kMaxFileBytes) +
-                        ")");
-    }
+    if (size > kMaxFileBytes)
+        ThrowTooLarge(path, size);
     std::string bytes;
     try {
         bytes = ReadWholeFile(path);
@@ -510,6 +517,24 @@ std::string KeyValueStore::ReadFileBytes(const std::string& path) {
     // The file may have grown since it was measured.
     if (bytes.size() > kMaxFileBytes)
         bytes.resize(kMaxFileBytes);
+    return bytes;
+}
+
+std::string KeyValueStore::ReadBytesToKeep(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return {};
+    if (ec)
+        throw FileError("Cannot open file \"" + path + "\". " + ec.message());
+    if (status.type() != std::filesystem::file_type::regular)
+        throw FileError("Cannot open file \"" + path + "\". Not a regular file");
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxFileBytes)
+        ThrowTooLarge(path, size);
+    std::string bytes = ReadWholeFile(path);
+    if (bytes.size() > kMaxFileBytes)
+        ThrowTooLarge(path, bytes.size());
     return bytes;
 }
 

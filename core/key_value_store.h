@@ -81,6 +81,12 @@ public:
     static KeyValueStore Load(const std::string& path);
     // The raw bytes Load reads, under the same rules.
     static std::string ReadFileBytes(const std::string& path);
+    // The raw bytes of a file a save is about to write into, which keeps its
+    // other lines: a missing file (or the missing file a link names) is
+    // empty, but one that exists and cannot be read whole (no permission, a
+    // folder, a pipe or a device, too large) throws FileError, since saving
+    // as if it were empty would lose those lines.
+    static std::string ReadBytesToKeep(const std::string& path);
 
     // Values in UTF-8, read as described above.
     std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;

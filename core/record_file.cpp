@@ -437,14 +437,32 @@ std::string DecodeRecordValue(std::string_view trimmed) {
 }
 
 void SaveRecordFile(const RecordTable& table, const std::string& fileName) {
+    SaveRecordFile(table, fileName, KeyValueStore::kMaxFileBytes);
+}
+
+void SaveRecordFile(const RecordTable& table, const std::string& fileName,
+                    std::uintmax_t maxBytes) {
+    const std::string unable = "Unable to write to " + fileName;
+    std::string bytes;
     try {
-        // Writing into the existing file keeps whatever else it holds.
-        std::string old = KeyValueStore::ReadFileBytes(fileName);
-        std::string bytes = MergeWrites(old, TableWrites(table));
-        old = std::string();
+        // Writing into the existing file keeps whatever else it holds, so a
+        // file that exists but cannot be read is not written at all.
+        std::string old = KeyValueStore::ReadBytesToKeep(fileName);
+        bytes = MergeWrites(old, TableWrites(table));
+    } catch (const FileError&) {
+        throw FileError(unable);
+    }
+    // Kept lines that ended in a lone LF grow by their CR: a file grown past
+    // what open reads would be saved but never opened again.
+    if (bytes.size() > maxBytes) {
+        throw FileError(unable + ": the record file would be " + std::to_string(bytes.size()) +
+                        " bytes, more than the " + std::to_string(maxBytes) +
+                        " bytes a record file may have");
+    }
+    try {
         WriteWholeFile(fileName, bytes);
     } catch (const FileError&) {
-        throw FileError("Unable to write to " + fileName);
+        throw FileError(unable);
     }
 }
 

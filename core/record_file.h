@@ -15,9 +15,11 @@
 // a row count or size the table cannot hold is refused with TableLimitError
 // (record_table.h), a file too large to read with FileError (text_file.h).
 // A failed save throws FileError "Unable to write to <file>" and leaves the old
-// file whole.
+// file whole; so does a save over a file that exists but cannot be read, whose
+// other lines would be lost.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,11 @@
 namespace radexo {
 
 void SaveRecordFile(const RecordTable& table, const std::string& fileName);
+// The same save with the largest file it may write (for tests; saves use the
+// size open reads, KeyValueStore::kMaxFileBytes). A larger result is refused
+// with FileError "Unable to write to <file>: …" and the old file kept.
+void SaveRecordFile(const RecordTable& table, const std::string& fileName,
+                    std::uintmax_t maxBytes);
 void OpenRecordFile(RecordTable& table, const std::string& fileName);
 void AppendRecordFile(RecordTable& table, const std::string& fileName, bool applyFormat,
                       bool applyTitleAndIntro);

@@ -1,6 +1,7 @@
 #include "core/record_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "core/key_value_store.h"
 #include "core/text_file.h"
+#include "tests/support/other_user.h"
 #include "tests/support/scratch_folder.h"
 
 namespace radexo {
@@ -532,6 +534,65 @@ TEST_F(RecordFileTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
     RecordTable t = TwoRows(P);
     EXPECT_THROW(OpenRecordFile(t, huge), FileError);
     EXPECT_EQ(t.rowCount(), 2);
+}
+
+// What a refused save reports, or "" when it succeeded.
+std::string SaveError(const RecordTable& table, const std::string& path,
+                      std::uintmax_t maxBytes = KeyValueStore::kMaxFileBytes) {
+    try {
+        SaveRecordFile(table, path, maxBytes);
+    } catch (const FileError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST_F(RecordFileTest, SavingOverAFileThatCannotBeReadChangesNothing) {
+    // Its other lines would be lost if it were taken as empty.
+    const std::string old = CrLf({"[main]", "Title=old", "[other]", "kept=1"});
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    Put(Path("write-only.cfini"), old);
+    ASSERT_EQ(chmod(Path("write-only.cfini").c_str(), 0222), 0);
+    ASSERT_EQ(mkfifo(Path("pipe.cfini").c_str(), 0666), 0);
+    ASSERT_EQ(symlink("loop.cfini", Path("loop.cfini").c_str()), 0);
+    {
+        testing::OtherUser user;
+        if (user.bound()) {
+            EXPECT_EQ(SaveError(ExampleTable(), Path("write-only.cfini")),
+                      "Unable to write to " + Path("write-only.cfini"));
+        }
+        for (const char* name : {"pipe.cfini", "loop.cfini"}) {
+            EXPECT_EQ(SaveError(ExampleTable(), Path(name)), "Unable to write to " + Path(name));
+        }
+    }
+    ASSERT_EQ(chmod(Path("write-only.cfini").c_str(), 0644), 0);
+    EXPECT_EQ(Content(Path("write-only.cfini")), old);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"loop.cfini", "pipe.cfini", "write-only.cfini"}));
+
+    // A dangling link is no unreadable file: the file it names is created.
+    ASSERT_EQ(symlink("named.cfini", Path("dangling.cfini").c_str()), 0);
+    SaveRecordFile(ExampleTable(), Path("dangling.cfini"));
+    EXPECT_EQ(Content(Path("named.cfini")), Utf8ToGbk(CrLf(kExampleLines)));
+}
+
+TEST_F(RecordFileTest, ASaveThatOpenCouldNotReadIsRefused) {
+    // Kept lines ended by a lone LF grow by their CR: an old file just within
+    // the limit comes out beyond it.
+    const std::string path = Path("lf.cfini");
+    std::string old = "[main]\nTitle=old\n[notes]\n";
+    for (int i = 0; i < 200; ++i)
+        old += "line" + std::to_string(i) + "\n";
+    Put(path, old);
+    const std::uintmax_t limit = old.size() + 100;
+    const std::string error = SaveError(ExampleTable(), path, limit);
+    EXPECT_EQ(error.rfind("Unable to write to " + path + ": the record file would be ", 0), 0u)
+        << error;
+    EXPECT_NE(error.find("more than the " + std::to_string(limit) + " bytes"), std::string::npos)
+        << error;
+    EXPECT_EQ(Content(path), old);
+    // Within the limit the same save goes through.
+    EXPECT_EQ(SaveError(ExampleTable(), path, 2 * limit), "");
+    EXPECT_LE(fs::file_size(path), 2 * limit);
 }
 
 }  // namespace
