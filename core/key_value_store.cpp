@@ -443,16 +443,16 @@ std::string_view CutGbk(std::string_view gbk, size_t limit) {
     return gbk.substr(0, i);
 }
 
-KeyValueStore KeyValueStore::Parse(std::string bytes) {
-    KeyValueStore store;
-    bytes.resize(UpToZero(bytes).size());
-    store.bytes_ = std::move(bytes);
-    const std::string_view text = store.bytes_;
+namespace {
+
+// Calls `header`(start) for the start of each line of `text` that opens a
+// section, in order. Only a line whose first non-blank byte is "[" opens a
+// section, and most lines are entries: the search jumps from one "[" to the
+// next instead of reading every line.
+template <class Header>
+void ForEachHeader(std::string_view text, Header&& header) {
     const char* b = text.data();
     const size_t n = text.size();
-    // Only a line whose first non-blank byte is "[" opens a section, and most
-    // lines are entries: jump from one "[" to the next instead of reading
-    // every line.
     size_t from = 0;
     while (from < n) {
         const void* hit = std::memchr(b + from, '[', n - from);
@@ -465,28 +465,49 @@ KeyValueStore KeyValueStore::Parse(std::string bytes) {
             --start;
         if (start > 0 && b[start - 1] != '\r' && b[start - 1] != '\n')
             continue;  // inside a line
-        size_t end = open;
-        while (end < n && b[end] != '\r' && b[end] != '\n')
+        // A header closes on its own line; no header starts later on it.
+        size_t end = open + 1;
+        while (end < n && b[end] != ']' && b[end] != '\r' && b[end] != '\n')
             ++end;
-        from = end;  // no header starts later on this line
-        std::optional<std::string_view> name = HeaderName(text.substr(start, end - start));
-        if (!name || name->size() > 0xFFFFFFFFu)
-            continue;
-        if (!store.fileSections_.empty())
-            store.fileSections_.back().end = start;
-        size_t body = end;
-        if (body < n && b[body] == '\r')
-            ++body;
-        if (body < n && b[body] == '\n')
-            ++body;
-        FileSectionSpan s;
-        s.name = static_cast<size_t>(name->data() - b);
-        s.nameLength = static_cast<std::uint32_t>(name->size());
-        s.body = body;
-        s.end = n;
-        store.fileSections_.push_back(s);
+        const bool closed = end < n && b[end] == ']';
+        if (closed)
+            header(start);
+        from = closed ? FindLineEnd(text, end) : end;
     }
+}
+
+}  // namespace
+
+KeyValueStore KeyValueStore::Parse(std::string bytes) {
+    KeyValueStore store;
+    bytes.resize(std::min<size_t>(UpToZero(bytes).size(), kMaxFileBytes));
+    store.bytes_ = std::move(bytes);
+    const std::string_view text = store.bytes_;
+    // Counted first, so the list takes exactly its size.
+    size_t count = 0;
+    ForEachHeader(text, [&count](size_t) { ++count; });
+    store.sectionStarts_.reserve(count);
+    ForEachHeader(text, [&store](size_t start) {
+        store.sectionStarts_.push_back(static_cast<std::uint32_t>(start));
+    });
     return store;
+}
+
+std::string_view KeyValueStore::headerName(size_t start) const {
+    const std::string_view text = bytes_;
+    const size_t open = text.find('[', start);
+    const size_t close = text.find(']', open + 1);
+    return Trim(text.substr(open + 1, close - open - 1));
+}
+
+std::string_view KeyValueStore::FileSectionName(size_t i) const {
+    return headerName(sectionStarts_[i]);
+}
+
+size_t KeyValueStore::sectionBody(size_t i) const {
+    const std::string_view text = bytes_;
+    const size_t close = text.find(']', sectionStarts_[i]);
+    return SkipLineEnd(text, FindLineEnd(text, close));
 }
 
 namespace {
@@ -544,8 +565,8 @@ KeyValueStore KeyValueStore::Load(const std::string& path) {
 
 void KeyValueStore::buildFileIndex() const {
     auto nameOf = [this](std::uint32_t at) { return FileSectionName(at); };
-    fileIndex_.reserve(fileSections_.size(), nameOf);
-    for (size_t i = 0; i < fileSections_.size(); ++i) {
+    fileIndex_.reserve(sectionStarts_.size(), nameOf);
+    for (size_t i = 0; i < sectionStarts_.size(); ++i) {
         std::string_view name = FileSectionName(i);
         if (fileIndex_.find(name, nameOf) == NameIndex::kNone)
             fileIndex_.insert(name, static_cast<std::uint32_t>(i), nameOf);
@@ -591,8 +612,9 @@ void KeyValueStore::ReadRawTrimmed(const SectionHandle& section,
     }
     if (missing == 0 || section.file == NameIndex::kNone)
         return;
-    const FileSectionSpan& s = fileSections_[section.file];
-    const std::string_view body = std::string_view(bytes_).substr(s.body, s.end - s.body);
+    const size_t bodyStart = sectionBody(section.file);
+    const std::string_view body =
+        std::string_view(bytes_).substr(bodyStart, sectionEnd(section.file) - bodyStart);
     LineCursor lines(body);
     std::string_view line;
     size_t eq;

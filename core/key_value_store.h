@@ -74,7 +74,8 @@ public:
 
     KeyValueStore() = default;
 
-    // The store of a file's raw bytes.
+    // The store of a file's raw bytes; of more than kMaxFileBytes only the
+    // first kMaxFileBytes are read, as Load reads a file that grew.
     static KeyValueStore Parse(std::string bytes);
     // The store of a file. A missing or unreadable file gives an empty store;
     // a file larger than kMaxFileBytes is refused with FileError.
@@ -121,10 +122,8 @@ public:
     // The sections of the file as read, in file order, duplicates included
     // (only the first of a name is ever read). For readers that walk the
     // file once instead of looking sections up by name.
-    size_t FileSectionCount() const { return fileSections_.size(); }
-    std::string_view FileSectionName(size_t i) const {
-        return std::string_view(bytes_).substr(fileSections_[i].name, fileSections_[i].nameLength);
-    }
+    size_t FileSectionCount() const { return sectionStarts_.size(); }
+    std::string_view FileSectionName(size_t i) const;
     SectionHandle FileSection(size_t i) const {
         return SectionHandle{0xFFFFFFFFu, static_cast<std::uint32_t>(i)};
     }
@@ -162,12 +161,6 @@ private:
         size_t count_ = 0;
     };
 
-    struct FileSectionSpan {
-        size_t name = 0;  // the trimmed name inside the header line
-        std::uint32_t nameLength = 0;
-        size_t body = 0;  // first byte after the header line
-        size_t end = 0;   // first byte of the next header line, or the end
-    };
     struct PendingEntry {
         std::string key;    // GBK
         std::string value;  // GBK
@@ -184,8 +177,20 @@ private:
     std::uint32_t fileSection(std::string_view name) const;
     std::uint32_t pendingSection(std::string_view name) const;
 
+    // Where the section of a header line starting at `start` begins: its name
+    // and its body, the first byte after the header line.
+    std::string_view headerName(size_t start) const;
+    size_t sectionBody(size_t i) const;
+    size_t sectionEnd(size_t i) const {
+        return i + 1 < sectionStarts_.size() ? sectionStarts_[i + 1] : bytes_.size();
+    }
+
     std::string bytes_;  // the file as read, up to its first zero byte
-    std::vector<FileSectionSpan> fileSections_;
+    // Where each header line starts, in file order; the rest of a section's
+    // place is read from the bytes when asked. Four bytes a section keep a
+    // file of nothing but short header lines within a small multiple of its
+    // size.
+    std::vector<std::uint32_t> sectionStarts_;
     mutable NameIndex fileIndex_;  // first section of each name, built on first lookup
     mutable bool fileIndexed_ = false;
     std::vector<PendingSection> pendingSections_;
