@@ -446,7 +446,7 @@ std::string_view CutGbk(std::string_view gbk, size_t limit) {
 namespace {
 
 // Calls `header`(start) for the start of each line of `text` that opens a
-// section, in order. Only a line whose first non-blank byte is "[" opens a
+// section, in order, while it returns true. Only a line whose first non-blank byte is "[" opens a
 // section, and most lines are entries: the search jumps from one "[" to the
 // next instead of reading every line.
 template <class Header>
@@ -470,8 +470,8 @@ void ForEachHeader(std::string_view text, Header&& header) {
         while (end < n && b[end] != ']' && b[end] != '\r' && b[end] != '\n')
             ++end;
         const bool closed = end < n && b[end] == ']';
-        if (closed)
-            header(start);
+        if (closed && !header(start))
+            return;
         from = closed ? FindLineEnd(text, end) : end;
     }
 }
@@ -485,12 +485,42 @@ KeyValueStore KeyValueStore::Parse(std::string bytes) {
     const std::string_view text = store.bytes_;
     // Counted first, so the list takes exactly its size.
     size_t count = 0;
-    ForEachHeader(text, [&count](size_t) { ++count; });
+    ForEachHeader(text, [&count](size_t) { return ++count; });
     store.sectionStarts_.reserve(count);
     ForEachHeader(text, [&store](size_t start) {
         store.sectionStarts_.push_back(static_cast<std::uint32_t>(start));
+        return true;
     });
     return store;
+}
+
+std::optional<std::string_view> KeyValueStore::PeekRawTrimmed(std::string_view bytes,
+                                                              std::string_view section,
+                                                              std::string_view key) {
+    bytes = UpToZero(bytes);
+    constexpr size_t npos = std::string_view::npos;
+    size_t body = npos, end = bytes.size();
+    ForEachHeader(bytes, [&](size_t start) {
+        if (body != npos) {
+            end = start;
+            return false;
+        }
+        const size_t open = bytes.find('[', start);
+        const size_t close = bytes.find(']', open + 1);
+        if (SameName(Trim(bytes.substr(open + 1, close - open - 1)), section))
+            body = SkipLineEnd(bytes, FindLineEnd(bytes, close));
+        return true;
+    });
+    if (body == npos)
+        return std::nullopt;
+    LineCursor lines(bytes.substr(0, end), body);
+    std::string_view line;
+    size_t eq;
+    while (lines.next(line, eq)) {
+        if (eq != LineCursor::npos && SameName(Trim(line.substr(0, eq)), key))
+            return Trim(line.substr(eq + 1));
+    }
+    return std::nullopt;
 }
 
 std::string_view KeyValueStore::headerName(size_t start) const {

@@ -80,6 +80,12 @@ public:
     // The store of a file. A missing or unreadable file gives an empty store;
     // a file larger than kMaxFileBytes is refused with FileError.
     static KeyValueStore Load(const std::string& path);
+    // What ReadRawTrimmed(section, key) gives for the store of `bytes`, read
+    // without making the store: only the lines up to the end of that section
+    // are looked at.
+    static std::optional<std::string_view> PeekRawTrimmed(std::string_view bytes,
+                                                           std::string_view section,
+                                                           std::string_view key);
     // The raw bytes Load reads, under the same rules.
     static std::string ReadFileBytes(const std::string& path);
     // The raw bytes of a file a save is about to write into, which keeps its

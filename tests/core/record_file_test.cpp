@@ -428,16 +428,73 @@ TEST_F(RecordFileTest, NonAsciiCellsReadAsEachWouldAlone) {
     }
 }
 
-TEST(RecordValue, OnlyTextsWithLineBreaksAreEncoded) {
-    EXPECT_EQ(EncodeRecordValue("plain \"text\" with \\n"), "plain \"text\" with \\n");
+TEST(RecordValue, OnlyTextsThatWouldNotComeBackAreEncoded) {
+    EXPECT_EQ(EncodeRecordValue("plain text with \\n"), "plain text with \\n");
     EXPECT_EQ(EncodeRecordValue("a\r\nb\\"), "\"a\\r\\nb\\\\\"");
     EXPECT_EQ(DecodeRecordValue("\"a\\r\\nb\\\\\""), "a\r\nb\\");
-    // Quoted text without an escaped line break reads as it stands.
-    EXPECT_EQ(DecodeRecordValue("\"C:\\\\dir\""), "\"C:\\\\dir\"");
+    // In a file with the marker a text that reads as a one-line form is
+    // written in one too, blanks around it and all.
+    EXPECT_EQ(EncodeRecordValue("\"C:\\new\""), "\"\"C:\\\\new\"\"");
+    EXPECT_EQ(EncodeRecordValue(" \"q\" "), "\" \"q\" \"");
+    EXPECT_EQ(DecodeRecordValue("\"\"C:\\\\new\"\""), "\"C:\\new\"");
+    // A backslash that starts no escape: no one-line form.
+    EXPECT_EQ(EncodeRecordValue("\"bad \\q\""), "\"bad \\q\"");
     EXPECT_EQ(DecodeRecordValue("\"bad \\q \\n\""), "\"bad \\q \\n\"");
     // A zero character would end the file's text: it is written as an escape.
     EXPECT_EQ(EncodeRecordValue(std::string("a\0b", 3)), "\"a\\0b\"");
     EXPECT_EQ(DecodeRecordValue("\"a\\0b\""), std::string("a\0b", 3));
+}
+
+TEST_F(RecordFileTest, OnlyAFileWithTheMarkerHoldsOneLineForms) {
+    // Another program's file: quoted values read without their quotes and
+    // otherwise as they stand.
+    const std::string other =
+        FileOf("other.ini", {"[main]", "Title=\"C:\\new\\readme\"", "Intro=\"a\\r\\nb\"",
+                             "RowCount=2", "[1]", "1=\"\\\\server\\n\"", "2='x\\0'"});
+    RecordTable t(P);
+    OpenRecordFile(t, other);
+    EXPECT_EQ(t.title(), "C:\\new\\readme");
+    EXPECT_EQ(t.introLine(), "简介：a\\r\\nb");
+    EXPECT_EQ(t.row(1), (RecordTable::Row{"\\\\server\\n", "x\\0", ""}));
+
+    // Ours: the marker is written when some text needs a one-line form,
+    // whether the title, the introduction or any cell, and then every text
+    // that would read as one is written in one.
+    const std::vector<std::string> tricky = {"\"C:\\new\"", "\"\"", " \"\\\\\" ", "\"\\r\\n\""};
+    for (int where = 0; where < 3; ++where) {
+        SCOPED_TRACE(where);
+        RecordTable saved(R);
+        saved.SetDataRowCount(static_cast<Whole>(tricky.size()) + 1);
+        for (size_t i = 0; i < tricky.size(); ++i)
+            saved.setRow(static_cast<Whole>(i + 1), {tricky[i], "x", tricky[i]});
+        saved.setTitle(where == 0 ? "two\nlines" : "\"C:\\\\temp\"");
+        saved.setIntroLine(where == 1 ? "简介：two\r\nlines" : "简介：one line");
+        if (where == 2)
+            saved.setCell(2, static_cast<Whole>(tricky.size()) + 1, "two\rlines");
+        const std::string path = Path("ours.kfini");
+        fs::remove(path);
+        SaveRecordFile(saved, path);
+        EXPECT_NE(ReadWholeFile(path).find("\r\ncolwidth3=180\r\nRadexoEscapes=1\r\n["),
+                  std::string::npos);
+        RecordTable back(P);
+        OpenRecordFile(back, path);
+        EXPECT_EQ(back.title(), saved.title());
+        EXPECT_EQ(back.introLine(), saved.introLine());
+        for (Whole r = 1; r <= saved.rowCount(); ++r)
+            EXPECT_EQ(back.row(r), saved.row(r)) << r;
+
+        // Saved over again without any text that needs it, the file keeps
+        // the marker, and what was written for it.
+        RecordTable plain(R);
+        plain.SetDataRowCount(1);
+        plain.setTitle("\"C:\\\\temp\"");
+        plain.setRow(1, {"\"\\\\\"", "", ""});
+        SaveRecordFile(plain, path);
+        EXPECT_NE(ReadWholeFile(path).find("RadexoEscapes=1"), std::string::npos);
+        OpenRecordFile(back, path);
+        EXPECT_EQ(back.title(), plain.title());
+        EXPECT_EQ(back.row(1), plain.row(1));
+    }
 }
 
 TEST_F(RecordFileTest, HostileCountsAndSizesAreRefusedWithNothingChanged) {
