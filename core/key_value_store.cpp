@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 
@@ -215,12 +216,24 @@ void KeyValueWrites::appendEntries(size_t section, std::string& out) const {
 }
 
 std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes) {
+    std::string out;
+    out.reserve(UpToZero(oldBytes).size() + oldBytes.size() / 16 + writes.sizeHint() + 64);
+    MergeWrites(oldBytes, writes, out, nullptr);
+    return out;
+}
+
+void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::string& out,
+                 const std::function<void(std::string&)>& spill) {
     // A zero byte ends the text, as in every text file of the program.
     oldBytes = UpToZero(oldBytes);
     constexpr size_t npos = KeyValueWrites::npos;
     const size_t sections = writes.sectionCount();
-    std::string out;
-    out.reserve(oldBytes.size() + oldBytes.size() / 16 + writes.sizeHint() + 64);
+    // Output that has grown past this goes to `spill` where a line ends.
+    constexpr size_t kSpillAt = size_t{1} << 18;
+    auto maybeSpill = [&] {
+        if (spill && out.size() >= kSpillAt)
+            spill(out);
+    };
     auto putLine = [&out](std::string_view line) { out.append(line).append("\r\n"); };
     auto putEntry = [&](size_t s, std::string_view key, size_t e) {
         out.append(key).append("=");
@@ -275,27 +288,47 @@ std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes)
         return run;
     };
     // While the old file goes on at `at` with the header of the section
-    // written after the current one and all of that section's entries as a
-    // leading run, the section is written whole, as the line by line merge
-    // below would write it; returns where the old file goes on. The current
-    // section is the last one taken.
+    // written after the current one, spelled as it is written, and all of
+    // that section's entries as a leading run, the section is written whole,
+    // as the line by line merge below would write it; returns where the old
+    // file goes on. The current section is the last one taken.
+    std::string header;
     auto fastForward = [&](size_t at) {
+        const size_t first = current;
         for (size_t next = current + 1; next < sections && !merged[next]; ++next) {
-            const size_t lineEnd = FindLineEnd(oldBytes, at);
-            const std::string_view header = oldBytes.substr(at, lineEnd - at);
-            std::optional<std::string_view> name = HeaderName(header);
-            if (!name || writes.findSection(*name) != next)
+            // Most often the old section reads exactly as the new one is
+            // written (a file saved again with few changes): the bytes
+            // written show it with one comparison.
+            const size_t mark = out.size();
+            writes.appendSection(next, out);
+            const size_t written = out.size() - mark;
+            if (oldBytes.size() - at >= written &&
+                std::memcmp(oldBytes.data() + at, out.data() + mark, written) == 0) {
+                merged[next] = 1;
+                current = next;
+                at += written;
+                maybeSpill();
+                continue;
+            }
+            out.resize(mark);
+            header.assign("[");
+            writes.appendSectionName(next, header);
+            header.push_back(']');
+            const size_t k = header.size();
+            if (oldBytes.size() - at <= k || oldBytes.compare(at, k, header) != 0 ||
+                (oldBytes[at + k] != '\r' && oldBytes[at + k] != '\n'))
                 break;
-            size_t end = SkipLineEnd(oldBytes, lineEnd);
+            size_t end = SkipLineEnd(oldBytes, at + k);
             if (leadingRun(next, end) != writes.entryCount(next))
                 break;
             merged[next] = 1;
             current = next;
-            written.assign(writes.entryCount(next), 1);
-            putLine(header);
-            writes.appendEntries(next, out);
+            writes.appendSection(next, out);
+            maybeSpill();
             at = end;
         }
+        if (current != first)
+            written.assign(writes.entryCount(current), 1);
         return at;
     };
 
@@ -304,6 +337,7 @@ std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes)
     size_t eq;
     size_t start = lines.position();
     for (; lines.next(line, eq); start = lines.position()) {
+        maybeSpill();
         std::optional<std::string_view> name;
         if (MayBeHeader(line))
             name = HeaderName(line);
@@ -363,8 +397,8 @@ std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes)
         if (merged[s])
             continue;
         writes.appendSection(s, out);
+        maybeSpill();
     }
-    return out;
 }
 
 // ---- name index ----------------------------------------------------------------

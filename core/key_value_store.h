@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +65,11 @@ public:
 // Reads the old file once, line by line; a written entry replaces the first
 // entry of its key in the first section of its name.
 std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes);
+// The same merge appended to `out`, which is handed to `spill` (when given)
+// whenever it has grown by a good piece; spill empties it, or throws to stop
+// the merge. What is left when the merge returns is the end of the content.
+void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::string& out,
+                 const std::function<void(std::string&)>& spill);
 
 class KeyValueStore {
 public:

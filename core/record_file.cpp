@@ -300,8 +300,10 @@ bool NeedsMarker(const RecordTable& table) {
 // The writes of a whole table: section "main" (index 0) with its ten keys
 // (eleven with the marker), then sections "1".."N+1" (index r) with the
 // entries "1", "2", "3", produced from the table as the merge asks for them.
-// Written without the marker, a cell that needs the one-line form is written
-// in it all the same and noted: the file must then be written again with it.
+// Written without the marker, a cell that needs the one-line form stops the
+// writes with MissedMarker: the file must then be written with it.
+struct MissedMarker {};
+
 class TableWrites : public KeyValueWrites {
 public:
     TableWrites(const RecordTable& table, bool escapes)
@@ -316,9 +318,6 @@ public:
         if (escapes_)
             main_[kEscapes] = kEscapesOn;
     }
-
-    // Whether a text was written that the file cannot keep without the marker.
-    bool missedMarker() const { return missedMarker_; }
 
     size_t sectionCount() const override { return static_cast<size_t>(rows_) + 2; }
     size_t findSection(std::string_view name) const override {
@@ -382,7 +381,8 @@ public:
 private:
     void appendText(std::string_view utf8, std::string& out) const {
         if (escapes_ ? NeedsEncodingWithMarker(utf8) : NeedsEncoding(utf8)) {
-            missedMarker_ = missedMarker_ || !escapes_;
+            if (!escapes_)
+                throw MissedMarker{};
             AppendUtf8AsGbk(EncodeRecordValue(utf8), out);
         } else {
             AppendUtf8AsGbk(utf8, out);
@@ -427,7 +427,6 @@ private:
     const RecordTable& table_;
     const Whole rows_;
     const bool escapes_;
-    mutable bool missedMarker_ = false;
     std::array<std::string, kMainKeyCount> main_;
 };
 
@@ -483,35 +482,48 @@ void SaveRecordFile(const RecordTable& table, const std::string& fileName) {
 void SaveRecordFile(const RecordTable& table, const std::string& fileName,
                     std::uintmax_t maxBytes) {
     const std::string unable = "Unable to write to " + fileName;
-    std::string bytes;
+    struct TooLarge {};
     try {
         // Writing into the existing file keeps whatever else it holds, so a
         // file that exists but cannot be read is not written at all.
-        std::string old = KeyValueStore::ReadBytesToKeep(fileName);
+        const std::string old = KeyValueStore::ReadBytesToKeep(fileName);
         // A file saved with the marker keeps it: its other texts were
         // written for it.
         const std::optional<std::string_view> marker =
             KeyValueStore::PeekRawTrimmed(old, kMain, kMainKeys[kEscapes]);
-        const bool escapes =
+        bool escapes =
             NeedsMarker(table) || (marker && KeyValueStore::ValueText(*marker) == kEscapesOn);
-        TableWrites writes(table, escapes);
-        bytes = MergeWrites(old, writes);
-        if (writes.missedMarker())
-            bytes = MergeWrites(old, TableWrites(table, true));
+        for (;;) {
+            // The merged content goes to the file piece by piece as it is
+            // made, and is never held whole.
+            SafeFileWriter file(fileName);
+            std::uintmax_t size = 0;
+            auto spill = [&](std::string& piece) {
+                // Kept lines that ended in a lone LF grow by their CR: a file
+                // grown past what open reads would be saved but never opened.
+                size += piece.size();
+                if (size > maxBytes)
+                    throw TooLarge{};
+                file.Write(piece);
+                piece.clear();
+            };
+            std::string out;
+            out.reserve(size_t{1} << 19);
+            try {
+                MergeWrites(old, TableWrites(table, escapes), out, spill);
+            } catch (const MissedMarker&) {
+                escapes = true;
+                continue;
+            }
+            spill(out);
+            file.Commit();
+            return;
+        }
     } catch (const FileError&) {
         throw FileError(unable);
-    }
-    // Kept lines that ended in a lone LF grow by their CR: a file grown past
-    // what open reads would be saved but never opened again.
-    if (bytes.size() > maxBytes) {
-        throw FileError(unable + ": the record file would be " + std::to_string(bytes.size()) +
-                        " bytes, more than the " + std::to_string(maxBytes) +
-                        " bytes a record file may have");
-    }
-    try {
-        WriteWholeFile(fileName, bytes);
-    } catch (const FileError&) {
-        throw FileError(unable);
+    } catch (const TooLarge&) {
+        throw FileError(unable + ": the record file would be more than the " +
+                        std::to_string(maxBytes) + " bytes a record file may have");
     }
 }
 
