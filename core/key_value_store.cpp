@@ -480,9 +480,9 @@ std::string_view CutGbk(std::string_view gbk, size_t limit) {
 namespace {
 
 // Calls `header`(start) for the start of each line of `text` that opens a
-// section, in order, while it returns true. Only a line whose first non-blank byte is "[" opens a
-// section, and most lines are entries: the search jumps from one "[" to the
-// next instead of reading every line.
+// section, in order, while it returns true. Only a line whose first non-blank
+// byte is "[" opens a section, and most lines are entries: the search jumps
+// from one "[" to the next instead of reading every line.
 template <class Header>
 void ForEachHeader(std::string_view text, Header&& header) {
     const char* b = text.data();

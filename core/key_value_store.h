@@ -90,8 +90,8 @@ public:
     // without making the store: only the lines up to the end of that section
     // are looked at.
     static std::optional<std::string_view> PeekRawTrimmed(std::string_view bytes,
-                                                           std::string_view section,
-                                                           std::string_view key);
+                                                          std::string_view section,
+                                                          std::string_view key);
     // The raw bytes Load reads, under the same rules.
     static std::string ReadFileBytes(const std::string& path);
     // The raw bytes of a file a save is about to write into, which keeps its

@@ -539,7 +539,8 @@ void OpenRecordFile(RecordTable& table, const std::string& fileName) {
     RecordTable::CheckDataRowCount(rowsInFile, format.rowHeight);
     const auto rows = static_cast<Whole>(rowsInFile);
 
-    std::vector<RecordTable::Row> cells = ReadRows(store, main.escapes(), rowCount && *rowCount < 2 ? 0 : rows);
+    std::vector<RecordTable::Row> cells =
+        ReadRows(store, main.escapes(), rowCount && *rowCount < 2 ? 0 : rows);
     cells.resize(static_cast<size_t>(rows));
     std::string title = main.title(table.kind());
     std::string introLine = main.introLine(table.kind());

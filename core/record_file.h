@@ -36,8 +36,7 @@ void SaveRecordFile(const RecordTable& table, const std::string& fileName);
 // The same save with the largest file it may write (for tests; saves use the
 // size open reads, KeyValueStore::kMaxFileBytes). A larger result is refused
 // with FileError "Unable to write to <file>: …" and the old file kept.
-void SaveRecordFile(const RecordTable& table, const std::string& fileName,
-                    std::uintmax_t maxBytes);
+void SaveRecordFile(const RecordTable& table, const std::string& fileName, std::uintmax_t maxBytes);
 void OpenRecordFile(RecordTable& table, const std::string& fileName);
 void AppendRecordFile(RecordTable& table, const std::string& fileName, bool applyFormat,
                       bool applyTitleAndIntro);

@@ -624,7 +624,8 @@ TEST_F(RecordFileTest, SavingOverAFileThatCannotBeReadChangesNothing) {
     }
     ASSERT_EQ(chmod(Path("write-only.cfini").c_str(), 0644), 0);
     EXPECT_EQ(Content(Path("write-only.cfini")), old);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"loop.cfini", "pipe.cfini", "write-only.cfini"}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"loop.cfini", "pipe.cfini", "write-only.cfini"}));
 
     // A dangling link is no unreadable file: the file it names is created.
     ASSERT_EQ(symlink("named.cfini", Path("dangling.cfini").c_str()), 0);

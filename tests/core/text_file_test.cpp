@@ -596,8 +596,8 @@ TEST_F(TextFileTest, WriteThroughLinksCreatesWhatADanglingOneNamesAndRefusesLoop
         ASSERT_EQ(lstat(Path(link).c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << link << " was replaced";
     }
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"absolute", "absolute-target", "chain",
-                                                   "loop-a", "loop-b", "self", "sub"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"absolute", "absolute-target", "chain", "loop-a",
+                                                   "loop-b", "self", "sub"}));
 }
 
 TEST_F(TextFileTest, WriteRefusesWhatIsNotARegularFile) {
