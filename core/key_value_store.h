@@ -19,7 +19,8 @@
 // all of a save's writes in one pass over the old file; the writes come from a
 // KeyValueWrites, either the store's own (WriteString) or one that produces
 // them on the fly (record_file.cpp writes a whole table that way without
-// holding its entries). The file is then replaced once through the safe
+// holding its entries, and hands the merged content to the safe writer piece
+// by piece as it is made). The file is replaced once through the safe
 // whole-file write, so a failed save leaves the old file whole.
 #pragma once
 
