@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -610,7 +611,15 @@ TEST_F(TextFileTest, WriteRefusesWhatIsNotARegularFile) {
     struct stat st {};
     ASSERT_EQ(stat(Path("pipe").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_EQ(SaveError("/dev/null", "x"), "Cannot create file \"/dev/null\". Not a regular file");
+    // A device of the test's own: a save that replaced a device by mistake
+    // must not take the system's.
+    if (mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        EXPECT_EQ(SaveError(Path("null"), "x"),
+                  "Cannot create file \"" + Path("null") + "\". Not a regular file");
+        ASSERT_EQ(stat(Path("null").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        unlink(Path("null").c_str());
+    }
     EXPECT_EQ(Entries(), (std::vector<std::string>{"pipe", "to-pipe"}));
 }
 
