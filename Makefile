@@ -44,14 +44,24 @@ screenshots: build
 		QT_QPA_PLATFORM=offscreen $(BUILD)/radexo-screenshots $(BUILD)/screenshots; \
 	else echo "radexo: no windows to render yet"; exit 1; fi
 
-# Each fuzzer runs FUZZ_SECONDS on its own corpus folder under $(FUZZ_BUILD)/corpus.
+# Each fuzzer runs FUZZ_SECONDS on its own corpus folder under $(FUZZ_BUILD)/corpus, in
+# FUZZ_JOBS processes at once (one a core); the executions of all are added up.
+FUZZ_JOBS ?= 2
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DRADEXO_FUZZ=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@set -e; for f in $(FUZZ_BUILD)/*_fuzz; do \
-		name=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
-		echo "== $$name"; $$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus/$$name; done
+	@set -e; cd $(FUZZ_BUILD); for f in ./*_fuzz; do \
+		name=$$(basename $$f); mkdir -p corpus/$$name logs/$$name; rm -f logs/$$name/*.log; \
+		echo "== $$name"; \
+		(cd logs/$$name && ../../$$f -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) \
+			-max_total_time=$(FUZZ_SECONDS) -artifact_prefix=../../ ../../corpus/$$name \
+			>/dev/null 2>&1) || { cat logs/$$name/*.log | tail -40; exit 1; }; \
+		if grep -q "ERROR: libFuzzer\|SUMMARY: " logs/$$name/*.log; then \
+			cat logs/$$name/*.log | tail -40; exit 1; fi; \
+		cat logs/$$name/*.log | awk '/^Done [0-9]+ runs/ { n += $$2 } \
+			END { printf "%s: %d executions in %s s on $(FUZZ_JOBS) processes\n", "'$$name'", n, $(FUZZ_SECONDS) }'; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

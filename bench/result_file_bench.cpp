@@ -345,6 +345,26 @@ void Decode(benchmark::State& state, const std::string& bytes) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// The same into one buffer kept from call to call, as a read decodes its
+// pieces: the decoder's own work, without the allocation of its output.
+void DecodeInto(benchmark::State& state, const std::string& bytes) {
+    std::string text;
+    for (auto _ : state) {
+        text.clear();
+        AppendGbkAsUtf8(bytes, text);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_DecodeHostileIntoBuffer(benchmark::State& state) {
+    DecodeInto(state, HostileBytes());
+}
+
+void BM_DecodeValidIntoBuffer(benchmark::State& state) {
+    DecodeInto(state, ValidGbk());
+}
+
 void BM_DecodeHostile(benchmark::State& state) {
     Decode(state, HostileBytes());
 }
@@ -362,6 +382,8 @@ BENCHMARK(BM_AppendResultFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 BENCHMARK(BM_LineEndsBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_DecodeHostile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeValid)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeHostileIntoBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeValidIntoBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each benchmark's real time per iteration for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -415,13 +437,16 @@ int main(int argc, char** argv) {
                "line ends baseline");
     PrintRatio("read lines against one string per line", "BM_AppendResultFile", "BM_ReadBaseline",
                "read lines", "read baseline");
-    auto hostile = secondsPerIteration.find("BM_DecodeHostile");
-    auto valid = secondsPerIteration.find("BM_DecodeValid");
-    if (hostile != secondsPerIteration.end() && valid != secondsPerIteration.end()) {
-        std::printf(
-            "decode 1 MB: bytes that form no character %.2f ms, Chinese text (baseline) %.2f ms, "
-            "ratio %.2fx\n",
-            hostile->second * 1e3, valid->second * 1e3, hostile->second / valid->second);
+    for (const char* into : {"", "IntoBuffer"}) {
+        auto hostile = secondsPerIteration.find(std::string("BM_DecodeHostile") + into);
+        auto valid = secondsPerIteration.find(std::string("BM_DecodeValid") + into);
+        if (hostile != secondsPerIteration.end() && valid != secondsPerIteration.end()) {
+            std::printf(
+                "decode 1 MB%s: bytes that form no character %.2f ms, Chinese text (baseline) "
+                "%.2f ms, ratio %.2fx\n",
+                *into ? " into a kept buffer" : "", hostile->second * 1e3, valid->second * 1e3,
+                hostile->second / valid->second);
+        }
     }
     benchmark::Shutdown();
     return 0;

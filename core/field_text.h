@@ -17,4 +17,22 @@ inline bool IsBlank(std::string_view text, std::string_view prompt) {
     return text.empty() || text == prompt;
 }
 
+// The key filters of the input fields: true when the typed character (a
+// UTF-16 unit or code point; 8 is backspace, 13 return) passes into a field
+// whose whole current text, selection included, is `text` (UTF-8).
+// Numbers with a decimal point: digits, one '-', one '.', backspace, return.
+inline bool DecimalKeyAccepts(char32_t typed, std::string_view text) {
+    if (typed == U'-' || typed == U'.')
+        return text.find(static_cast<char>(typed)) == std::string_view::npos;
+    return typed == 13 || typed == 8 || (typed >= U'0' && typed <= U'9');
+}
+// Whole numbers without a sign: digits and backspace.
+inline bool DigitKeyAccepts(char32_t typed) {
+    return typed == 8 || (typed >= U'0' && typed <= U'9');
+}
+// A field no typing reaches.
+inline bool NoKeyAccepts(char32_t) {
+    return false;
+}
+
 }  // namespace radexo

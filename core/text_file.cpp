@@ -204,6 +204,16 @@ struct Utf8Form {
     unsigned char len;
 };
 
+// What a byte and the byte after it decode to, for every pair of bytes: the
+// UTF-8 written and how many bytes it takes (0: a lead byte and a digit,
+// which may begin a four-byte form). Bytes that form no character have an
+// entry as well, so text full of them decodes at the speed of text without.
+struct Step {
+    char bytes[6];
+    unsigned char len;
+    unsigned char advance;
+};
+
 // Writes into a string at a cursor, growing the string when the bytes do not
 // fit; what lies beyond the cursor is not yet text.
 class CursorOut {
@@ -223,6 +233,23 @@ public:
             used_ += form.len;
         } else {
             Put(form.bytes, form.len);
+        }
+    }
+
+    // Room for `n` bytes at the cursor, to be written directly and then
+    // passed with Advance.
+    char* Room(size_t n) {
+        if (s_.size() - used_ < n)
+            s_.resize(std::max(used_ + n, s_.size() + s_.size() / 2 + 16));
+        return s_.data() + used_;
+    }
+    void Advance(size_t n) { used_ += n; }
+    void Put(const Step& step) {
+        if (s_.size() - used_ >= sizeof step.bytes) {
+            std::memcpy(s_.data() + used_, step.bytes, sizeof step.bytes);
+            used_ += step.len;
+        } else {
+            Put(step.bytes, step.len);
         }
     }
 
@@ -246,13 +273,6 @@ public:
 private:
     std::string& s_;
     size_t used_;
-};
-
-// Counts what a conversion would write, writing nothing.
-struct CountOut {
-    size_t bytes = 0;
-    void Put(const char*, size_t n) { bytes += n; }
-    void Put(const Utf8Form& form) { bytes += form.len; }
 };
 
 // iconv's answers for every character of the Basic Multilingual Plane,
@@ -412,6 +432,94 @@ const DecodeTables& Decoding() {
     return *tables;
 }
 
+const std::vector<Step>& Steps() {
+    static const std::vector<Step> steps = [] {
+        const DecodeTables& t = Decoding();
+        std::vector<Step> v(0x100 * 0x100);
+        for (unsigned c = 0; c < 0x80; ++c) {
+            for (unsigned next = 0; next <= 0xFF; ++next) {
+                Step& step = v[c * 0x100 + next];
+                step.bytes[0] = static_cast<char>(c);
+                step.len = 1;
+                step.advance = 1;
+            }
+        }
+        for (unsigned c = 0x80; c <= 0xFF; ++c) {
+            for (unsigned next = 0; next <= 0xFF; ++next) {
+                Step& step = v[c * 0x100 + next];
+                const Utf8Form* form = nullptr;
+                const auto lead = static_cast<unsigned char>(c);
+                const auto second = static_cast<unsigned char>(next);
+                if (IsLeadByte(lead) && next >= 0x40 && t.pair[c - 0x81][next - 0x40].len != 0) {
+                    form = &t.pair[c - 0x81][next - 0x40];
+                    step.advance = 2;
+                } else if (t.single[c - 0x80].len != 0) {
+                    form = &t.single[c - 0x80];
+                    step.advance = 1;
+                } else if (IsLeadByte(lead) && next >= 0x30 && next <= 0x39) {
+                    step.advance = 0;
+                } else {
+                    std::memcpy(step.bytes, "\xEF\xBF\xBD", 3);
+                    step.len = 3;
+                    step.advance = IsLeadByte(lead) && IsTrailByte(second) ? 2 : 1;
+                }
+                if (form) {
+                    std::memcpy(step.bytes, form->bytes, std::min<size_t>(form->len, 6));
+                    step.len = form->len;
+                }
+            }
+        }
+        return v;
+    }();
+    return steps;
+}
+
+// The four-byte forms, counted from 0x81308130 as GB18030 counts them. Those
+// up to 0x8431A439 stand for characters of the Basic Multilingual Plane in an
+// order only a table gives: iconv's answers for them are asked once, the
+// first time a form is met. From 0x90308130 on they count the characters
+// from U+10000 in order.
+constexpr std::uint32_t kBmpForms = 39420;
+constexpr std::uint32_t kFirstSupplementaryForm = 189000;
+
+const std::vector<Utf8Form>& BmpFourByteForms() {
+    static const std::vector<Utf8Form> forms = [] {
+        std::vector<Utf8Form> v(kBmpForms);
+        Descriptor gb18030("UTF-8", "GB18030");
+        for (std::uint32_t k = 0; k < kBmpForms; ++k) {
+            const char in[4] = {
+                static_cast<char>(0x81 + k / 12600), static_cast<char>(0x30 + k / 1260 % 10),
+                static_cast<char>(0x81 + k / 10 % 126), static_cast<char>(0x30 + k % 10)};
+            std::optional<size_t> n =
+                ConvertPiece(gb18030.get(), in, 4, v[k].bytes, sizeof v[k].bytes);
+            v[k].len = n ? static_cast<unsigned char>(*n) : 0;
+        }
+        return v;
+    }();
+    return forms;
+}
+
+// The UTF-8 of the four-byte form at `s` (which IsFourByteForm accepted), or
+// len 0 when it stands for no character.
+Utf8Form FourByteForm(const unsigned char* s) {
+    const std::uint32_t k =
+        ((static_cast<std::uint32_t>(s[0] - 0x81) * 10 + (s[1] - 0x30)) * 126 + (s[2] - 0x81)) *
+            10 +
+        (s[3] - 0x30);
+    if (k < kBmpForms)
+        return BmpFourByteForms()[k];
+    Utf8Form form{};
+    if (k < kFirstSupplementaryForm || k - kFirstSupplementaryForm > 0xFFFFF)
+        return form;
+    const std::uint32_t cp = 0x10000 + (k - kFirstSupplementaryForm);
+    form.bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
+    form.bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    form.bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    form.bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    form.len = 4;
+    return form;
+}
+
 // Code page 936 (with GB18030 four-byte forms) -> UTF-8, written to `out`.
 // Returns how many bytes were decoded: all of them when `final`; otherwise it
 // may stop up to three bytes short of the end, where a character may go on in
@@ -421,6 +529,7 @@ template <class Out>
 size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
     static constexpr char kReplacement[] = "\xEF\xBF\xBD";
     const DecodeTables* t = nullptr;
+    const Step* steps = nullptr;
     size_t i = 0;
     while (i < n) {
         const unsigned char c = s[i];
@@ -430,33 +539,64 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
             i = j;
             continue;
         }
-        if (!t)
+        if (!t) {
             t = &Decoding();
-        // The common case first: a two-byte code. (A byte that leads one has
-        // no meaning on its own.)
-        if (IsLeadByte(c) && i + 1 < n && s[i + 1] >= 0x40) {
-            const Utf8Form& two = t->pair[c - 0x81][s[i + 1] - 0x40];
-            if (two.len != 0) {
-                out.Put(two);
-                i += 2;
+            steps = Steps().data();
+        }
+        // Mixed text, while eight bytes are left: eight ASCII bytes at a time
+        // or one look-up per character, into room taken once per stretch.
+        if (n - i > 8) {
+            constexpr size_t kStretch = 64;
+            const size_t limit = std::min(n - 8, i + kStretch);
+            char* const begin = out.Room(3 * (kStretch + 8) + 8);
+            char* o = begin;
+            while (i < limit) {
+                std::uint64_t word;
+                std::memcpy(&word, s + i, 8);
+                if (!(word & 0x8080808080808080u)) {
+                    std::memcpy(o, s + i, 8);
+                    o += 8;
+                    i += 8;
+                    continue;
+                }
+                // How far to go is found from the two bytes themselves, so
+                // the next step need not wait for the table.
+                const unsigned first = s[i];
+                const unsigned second = s[i + 1];
+                const bool lead = first - 0x81u < 0x7Eu;
+                if (lead && second - 0x30u < 10u)
+                    break;
+                const bool trail = second - 0x40u < 0xBFu && second != 0x7Fu;
+                const Step& step = steps[first * 0x100u + second];
+                std::memcpy(o, step.bytes, sizeof step.bytes);
+                o += step.len;
+                i += 1 + (lead & trail);
+            }
+            out.Advance(static_cast<size_t>(o - begin));
+            if (i >= limit)
+                continue;
+        } else if (i + 1 < n) {
+            // One look-up for the byte and the one after it.
+            const Step& step = steps[s[i] * 0x100u + s[i + 1]];
+            if (step.advance != 0) {
+                out.Put(step);
+                i += step.advance;
                 continue;
             }
         }
-        if (t->single[c - 0x80].len != 0) {
-            out.Put(t->single[c - 0x80]);
+        // The last byte given, or a lead byte and a digit.
+        const unsigned char lead = s[i];
+        if (t->single[lead - 0x80].len != 0) {
+            out.Put(t->single[lead - 0x80]);
             ++i;
             continue;
         }
         if (!final && n - i < 4)
             return i;
-        // Four-byte forms are too many for a table; each costs one iconv call
-        // of four bytes.
         if (IsFourByteForm(s + i, n - i)) {
-            char form[16];
-            std::optional<size_t> len = ConvertPiece(
-                FromGb18030(), reinterpret_cast<const char*>(s + i), 4, form, sizeof form);
-            if (len) {
-                out.Put(form, *len);
+            const Utf8Form form = FourByteForm(s + i);
+            if (form.len != 0) {
+                out.Put(form);
                 i += 4;
                 continue;
             }
@@ -464,7 +604,7 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
         // Not a character: a lead byte with a fitting trail byte is one
         // unknown two-byte code, anything else one stray byte.
         out.Put(kReplacement, 3);
-        i += i + 1 < n && IsLeadByte(c) && IsTrailByte(s[i + 1]) ? 2 : 1;
+        i += i + 1 < n && IsLeadByte(lead) && IsTrailByte(s[i + 1]) ? 2 : 1;
     }
     return i;
 }
@@ -663,16 +803,20 @@ std::string ReadWholeFile(const std::string& path) {
     return ReadAll(guard.get(), st, path);
 }
 
-void ReadTextFileLines(const std::string& path, TextLineSink& sink) {
+void ReadTextFileLines(const std::string& path, TextLineSink& sink, const TextLimits& limits) {
     struct stat st {};
     FdGuard guard(OpenForReading(path, st));
-    // A regular file is read twice through the small buffer: once to measure
-    // the lines, once to hand them on. Anything else (a pipe, a device) can
-    // be read only once, and is read whole first.
+    // A regular file is read through the small buffer. Anything else (a pipe,
+    // a device) can be read only once, and is read whole first.
     std::string whole;
     const bool regular = S_ISREG(st.st_mode);
     if (!regular)
         whole = ReadAll(guard.get(), st, path);
+    const std::uint64_t size = regular ? static_cast<std::uint64_t>(st.st_size) : whole.size();
+    if (size > limits.bytes) {
+        throw FileError("The file \"" + path + "\" is too large (" + std::to_string(size) +
+                        " bytes; at most " + std::to_string(limits.bytes) + ")");
+    }
     std::uint64_t offset = 0;
     auto fill = [&](unsigned char* into, size_t room) -> size_t {
         if (!regular) {
@@ -692,15 +836,20 @@ void ReadTextFileLines(const std::string& path, TextLineSink& sink) {
         }
     };
 
-    CountOut count;
-    size_t lines = 0;
-    ScanLines(
-        fill,
-        [&](const unsigned char* s, size_t n, bool final) { return DecodeGbk(s, n, final, count); },
-        [&] { ++lines; });
-    sink.Expect(lines, count.bytes);
+    // Every line takes at least a byte, so only a file with more bytes than
+    // the limit of lines can have too many; its line ends are counted first.
+    if (size > limits.lines) {
+        std::uint64_t lines = 0;
+        ScanLines(
+            fill, [](const unsigned char*, size_t n, bool) { return n; }, [&] { ++lines; });
+        if (lines > limits.lines) {
+            throw FileError("The file \"" + path + "\" has more than " +
+                            std::to_string(limits.lines) + " lines");
+        }
+        offset = 0;
+    }
 
-    offset = 0;
+    sink.Expect(size);
     // Each piece is decoded into a buffer kept from piece to piece.
     std::string piece;
     size_t used = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,21 +38,32 @@ void AppendGbkAsUtf8(std::string_view gbk, std::string& out);
 class TextLineSink {
 public:
     virtual ~TextLineSink() = default;
-    // Called once before the first piece: how many lines and bytes of UTF-8
-    // (line ends left out) are coming, for reserving memory. A file that
-    // changes while it is read may then give more or fewer.
-    virtual void Expect(size_t lines, size_t bytes) = 0;
+    // Called once before the first piece with the file's size in bytes, for
+    // reserving memory: the lines hold at most three bytes of UTF-8 for each
+    // byte of the file, and there are no more lines than bytes. A file that
+    // changes while it is read may then give more.
+    virtual void Expect(std::uint64_t fileBytes) = 0;
     virtual void Append(std::string_view piece) = 0;
     virtual void EndLine() = 0;
 };
 
+// The most a reader takes from a file.
+struct TextLimits {
+    std::uint64_t bytes = UINT64_MAX;
+    std::uint64_t lines = UINT64_MAX;
+};
+
 // Reads a file as GBK text split into lines, with the rules of
-// SplitTextLines and GbkToUtf8, through a small buffer: no copy of the whole
-// file is held, so the lines the sink keeps are the only memory of the size
-// of the text. Throws FileError "Cannot open file "<path>". <system reason>"
-// before any piece reaches the sink when the file cannot be opened; a read
-// that fails later throws the same after some pieces.
-void ReadTextFileLines(const std::string& path, TextLineSink& sink);
+// SplitTextLines and GbkToUtf8, through a small buffer in one pass: no copy
+// of the whole file is held, so the lines the sink keeps are the only memory
+// of the size of the text. Throws FileError "Cannot open file "<path>".
+// <system reason>" before any piece reaches the sink when the file cannot be
+// opened; a read that fails later throws the same after some pieces. A file
+// beyond `limits` is refused before the sink hears of it, with FileError
+// "The file "<path>" is too large (<n> bytes; at most <limit>)" or "The file
+// "<path>" has more than <limit> lines" (its lines are counted first only
+// when it has more bytes than the limit of lines).
+void ReadTextFileLines(const std::string& path, TextLineSink& sink, const TextLimits& limits = {});
 
 // Converts many pieces of UTF-8 into one buffer as AppendUtf8AsGbk does, with
 // the buffer prepared once: `expect` bytes are made room for at the start,

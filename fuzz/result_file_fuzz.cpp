@@ -109,8 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFileReaders(std::string(bytes));
     // The file reader goes through a buffer of 64 KiB: the bytes are placed
     // across its end, after plain ASCII that is quick to read.
+    // A large file for a small input: only one input in sixteen, by its
+    // first byte, so that the rest run fast.
     constexpr size_t kBuffer = size_t{1} << 16;
-    if (size > 0 && size < kBuffer)
+    if (size > 0 && size < kBuffer && (data[0] & 0x0F) == 0)
         CheckAfterPad(std::string(kBuffer - (size + 1) / 2, 'a'), std::string(bytes));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "ui/prompted_field.h"
 
+#include "core/field_text.h"
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -34,23 +36,15 @@ void RestorePrompt(QLineEdit* field, const QString& prompt) {
 }
 
 bool DecimalKeyFilter(QChar typed, const QString& text) {
-    const char16_t c = typed.unicode();
-    if (c == u'-')
-        return !text.contains(QLatin1Char('-'));
-    if (c == u'.')
-        return !text.contains(QLatin1Char('.'));
-    if (c == 13 || c == 8)
-        return true;
-    return c >= u'0' && c <= u'9';
+    return DecimalKeyAccepts(typed.unicode(), text.toStdString());
 }
 
 bool DigitKeyFilter(QChar typed) {
-    const char16_t c = typed.unicode();
-    return c == 8 || (c >= u'0' && c <= u'9');
+    return DigitKeyAccepts(typed.unicode());
 }
 
-bool NoKeyFilter(QChar) {
-    return false;
+bool NoKeyFilter(QChar typed) {
+    return NoKeyAccepts(typed.unicode());
 }
 
 QChar TypedCharacter(const QKeyEvent& event) {

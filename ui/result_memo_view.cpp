@@ -1,5 +1,7 @@
 #include "ui/result_memo_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -20,8 +22,19 @@ constexpr int kMargin = 4;  // around the text, as in Qt's own text views
 
 }  // namespace
 
+namespace {
+
+QAccessibleInterface* MemoAccessibleFactory(const QString& className, QObject* object);
+
+}  // namespace
+
 ResultMemoView::ResultMemoView(const ResultLines& lines, QWidget* parent)
     : QAbstractScrollArea(parent), lines_(lines) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(MemoAccessibleFactory);
+        return true;
+    }();
+    (void)accessible;
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -110,8 +123,15 @@ void ResultMemoView::scrollToLine(std::size_t line) {
 
 void ResultMemoView::linesReset() {
     anchor_ = cursor_ = Position{};
+    std::vector<qint64>().swap(starts_);
     updateScrollRange();
     verticalScrollBar()->setValue(0);
+    if (QAccessible::isActive()) {
+        // The old text is gone by now: the whole text is announced as new.
+        QAccessibleTextUpdateEvent event(this, 0, QString(), textBetween(0, characterCount()));
+        QAccessible::updateAccessibility(&event);
+        announceCursor();
+    }
 }
 
 void ResultMemoView::linesAppended(std::size_t before) {
@@ -119,6 +139,149 @@ void ResultMemoView::linesAppended(std::size_t before) {
     updateScrollRange();
     if (follow)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    if (QAccessible::isActive() && before < lines_.size()) {
+        // The new text starts with the line feed that ends the line before it.
+        const qint64 from = before == 0 ? 0 : lineEndOffset(before - 1);
+        QAccessibleTextInsertEvent event(this, int(std::min<qint64>(from, INT_MAX)),
+                                         textBetween(from, characterCount()));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+// Offsets in the joined text.
+
+void ResultMemoView::countOffsets() const {
+    if (starts_.empty())
+        starts_.push_back(0);
+    for (std::size_t line = starts_.size() - 1; line < lines_.size(); ++line)
+        starts_.push_back(starts_.back() + Utf16(lines_[line]).size() + 1);
+}
+
+qint64 ResultMemoView::characterCount() const {
+    if (lines_.empty())
+        return 0;
+    countOffsets();
+    return starts_[lines_.size()] - 1;
+}
+
+std::size_t ResultMemoView::lineAtOffset(qint64 offset) const {
+    if (lines_.empty())
+        return 0;
+    countOffsets();
+    const auto first = starts_.begin();
+    const auto after = std::upper_bound(first + 1, first + std::ptrdiff_t(lines_.size()), offset);
+    return std::size_t(after - first) - 1;
+}
+
+qint64 ResultMemoView::lineStartOffset(std::size_t line) const {
+    if (lines_.empty())
+        return 0;
+    countOffsets();
+    return starts_[std::min(line, lines_.size() - 1)];
+}
+
+qint64 ResultMemoView::lineEndOffset(std::size_t line) const {
+    if (lines_.empty())
+        return 0;
+    countOffsets();
+    return starts_[std::min(line, lines_.size() - 1) + 1] - 1;
+}
+
+ResultMemoView::Position ResultMemoView::positionOf(qint64 offset) const {
+    if (lines_.empty())
+        return {};
+    offset = std::clamp<qint64>(offset, 0, characterCount());
+    const std::size_t line = lineAtOffset(offset);
+    return {line, int(std::min(offset, lineEndOffset(line)) - lineStartOffset(line))};
+}
+
+qint64 ResultMemoView::offsetOf(const Position& at) const {
+    if (lines_.empty())
+        return 0;
+    return std::min(lineStartOffset(at.line) + at.column, lineEndOffset(at.line));
+}
+
+qint64 ResultMemoView::cursorOffset() const {
+    return offsetOf(cursor_);
+}
+
+qint64 ResultMemoView::anchorOffset() const {
+    return offsetOf(anchor_);
+}
+
+QString ResultMemoView::textBetween(qint64 start, qint64 end) const {
+    const qint64 count = characterCount();
+    start = std::clamp<qint64>(start, 0, count);
+    end = std::clamp<qint64>(end, start, count);
+    if (start == end)
+        return {};
+    QString text;
+    const std::size_t last = lineAtOffset(end - 1);
+    for (std::size_t line = lineAtOffset(start); line <= last; ++line) {
+        const qint64 lineStart = lineStartOffset(line);
+        const QString whole = Utf16(lines_[line]) + QLatin1Char('\n');
+        const qint64 from = std::max(start, lineStart) - lineStart;
+        const qint64 to = std::min(end, lineStart + whole.size()) - lineStart;
+        text += whole.mid(from, to - from);
+    }
+    return text;
+}
+
+void ResultMemoView::setSelectionOffsets(qint64 anchor, qint64 cursor) {
+    anchor_ = positionOf(anchor);
+    moveCursor(positionOf(cursor), true);
+}
+
+void ResultMemoView::scrollToOffset(qint64 offset) {
+    ensureVisible(positionOf(offset).line);
+}
+
+QRect ResultMemoView::characterRect(qint64 offset) const {
+    if (lines_.empty())
+        return {};
+    const Position at = positionOf(offset);
+    if (at.line < firstVisibleLine())
+        return {};
+    qreal y = kMargin;
+    for (std::size_t line = firstVisibleLine(); line < lines_.size() && y < viewport()->height();
+         ++line) {
+        QTextLayout layout;
+        const qreal height = layoutLine(layout, line);
+        if (line == at.line) {
+            const QTextLine row = layout.lineForTextPosition(at.column);
+            if (!row.isValid())
+                return {};
+            const qreal x = row.cursorToX(at.column);
+            const qreal next = at.column < layout.text().size() ? row.cursorToX(at.column + 1) : x;
+            const QRectF box(kMargin + x, y + row.y(), std::max<qreal>(1, next - x), row.height());
+            return QRect(viewport()->mapToGlobal(box.topLeft().toPoint()), box.size().toSize());
+        }
+        y += height;
+    }
+    return {};
+}
+
+qint64 ResultMemoView::offsetAtScreenPoint(const QPoint& point) const {
+    const QPoint local = viewport()->mapFromGlobal(point);
+    if (lines_.empty() || !viewport()->rect().contains(local))
+        return -1;
+    return offsetOf(positionAt(local));
+}
+
+void ResultMemoView::announceCursor() const {
+    if (!QAccessible::isActive())
+        return;
+    auto* self = const_cast<ResultMemoView*>(this);
+    const qint64 cursor = std::min<qint64>(cursorOffset(), INT_MAX);
+    if (hasSelection()) {
+        const qint64 anchor = std::min<qint64>(anchorOffset(), INT_MAX);
+        QAccessibleTextSelectionEvent selection(self, int(std::min(anchor, cursor)),
+                                                int(std::max(anchor, cursor)));
+        selection.setCursorPosition(int(cursor));
+        QAccessible::updateAccessibility(&selection);
+    }
+    QAccessibleTextCursorEvent moved(self, int(cursor));
+    QAccessible::updateAccessibility(&moved);
 }
 
 ResultMemoView::Position ResultMemoView::endOf(std::size_t line) const {
@@ -149,6 +312,7 @@ void ResultMemoView::selectAll() {
     anchor_ = Position{};
     cursor_ = endOf(lines_.empty() ? 0 : lines_.size() - 1);
     viewport()->update();
+    announceCursor();
 }
 
 void ResultMemoView::copy() const {
@@ -221,6 +385,7 @@ void ResultMemoView::moveCursor(const Position& to, bool extend) {
         anchor_ = to;
     ensureVisible(to.line);
     viewport()->update();
+    announceCursor();
 }
 
 void ResultMemoView::ensureVisible(std::size_t line) {
@@ -262,6 +427,7 @@ void ResultMemoView::mouseMoveEvent(QMouseEvent* event) {
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     cursor_ = positionAt(point);
     viewport()->update();
+    announceCursor();
 }
 
 void ResultMemoView::mouseReleaseEvent(QMouseEvent* event) {
@@ -277,6 +443,7 @@ void ResultMemoView::mouseDoubleClickEvent(QMouseEvent* event) {
     anchor_ = {at.line, 0};
     cursor_ = endOf(at.line);
     viewport()->update();
+    announceCursor();
 }
 
 void ResultMemoView::keyPressEvent(QKeyEvent* event) {
@@ -355,5 +522,181 @@ void ResultMemoView::contextMenuEvent(QContextMenuEvent* event) {
     all->setEnabled(!lines_.empty());
     menu.exec(event->globalPos());
 }
+
+namespace {
+
+// The memo as assistive technology sees it: a read-only multi-line text whose
+// lines, caret and selection are those of the view.
+class MemoAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit MemoAccessible(ResultMemoView* view)
+        : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.editable = false;
+        state.multiLine = true;
+        state.selectableText = true;
+        state.focusable = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value)
+            return view()->textBetween(0, view()->characterCount());
+        return QAccessibleWidget::text(kind);
+    }
+
+    // Selection and caret.
+    int selectionCount() const override { return view()->hasSelection() ? 1 : 0; }
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index != 0 || !view()->hasSelection())
+            return;
+        const qint64 anchor = view()->anchorOffset();
+        const qint64 cursor = view()->cursorOffset();
+        *start = Int(std::min(anchor, cursor));
+        *end = Int(std::max(anchor, cursor));
+    }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override {
+        if (index == 0)
+            view()->setSelectionOffsets(view()->cursorOffset(), view()->cursorOffset());
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index == 0)
+            view()->setSelectionOffsets(start, end);
+    }
+    int cursorPosition() const override { return Int(view()->cursorOffset()); }
+    void setCursorPosition(int position) override {
+        view()->setSelectionOffsets(position, position);
+    }
+
+    // Text.
+    QString text(int start, int end) const override { return view()->textBetween(start, end); }
+    int characterCount() const override { return Int(view()->characterCount()); }
+    QRect characterRect(int offset) const override { return view()->characterRect(offset); }
+    int offsetAtPoint(const QPoint& point) const override {
+        return Int(view()->offsetAtScreenPoint(point));
+    }
+    void scrollToSubstring(int start, int) override { view()->scrollToOffset(start); }
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                         int* end) const override {
+        return around(offset, boundary, 0, start, end);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                             int* end) const override {
+        return around(offset, boundary, -1, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                            int* end) const override {
+        return around(offset, boundary, 1, start, end);
+    }
+
+private:
+    // A few lines of the memo as a text of their own, so that Qt's own
+    // character, word and sentence rules look at them and not at a whole
+    // memo of a million lines.
+    class Window : public QAccessibleTextInterface {
+    public:
+        explicit Window(QString text, int cursor) : text_(std::move(text)), cursor_(cursor) {}
+        int selectionCount() const override { return 0; }
+        void selection(int, int* start, int* end) const override { *start = *end = 0; }
+        void addSelection(int, int) override {}
+        void removeSelection(int) override {}
+        void setSelection(int, int, int) override {}
+        int cursorPosition() const override { return cursor_; }
+        void setCursorPosition(int) override {}
+        QString text(int start, int end) const override { return text_.mid(start, end - start); }
+        int characterCount() const override { return int(text_.size()); }
+        QRect characterRect(int) const override { return {}; }
+        int offsetAtPoint(const QPoint&) const override { return -1; }
+        void scrollToSubstring(int, int) override {}
+        QString attributes(int, int* start, int* end) const override {
+            *start = *end = 0;
+            return {};
+        }
+
+    private:
+        QString text_;
+        int cursor_;
+    };
+
+    static int Int(qint64 n) { return int(std::clamp<qint64>(n, -1, INT_MAX)); }
+    ResultMemoView* view() const { return static_cast<ResultMemoView*>(widget()); }
+
+    // The piece of text at, before (step -1) or after (step 1) `offset`.
+    QString around(int offset, QAccessible::TextBoundaryType boundary, int step, int* start,
+                   int* end) const {
+        const ResultMemoView* memo = view();
+        const qint64 count = memo->characterCount();
+        *start = *end = -1;
+        if (offset == -2)  // the caret's place
+            offset = cursorPosition();
+        if (offset < 0 || offset > count)
+            return {};
+        if (boundary == QAccessible::NoBoundary) {
+            if (step != 0)
+                return {};
+            *start = 0;
+            *end = Int(count);
+            return memo->textBetween(0, count);
+        }
+        const std::size_t here = memo->lineAtOffset(offset);
+        const std::size_t lines = memo->lineCount();
+        if (boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary) {
+            // A line with the line feed that ends it.
+            if (lines == 0 || (step < 0 && here == 0) || (step > 0 && here + 1 >= lines))
+                return {};
+            const std::size_t line = step < 0 ? here - 1 : step > 0 ? here + 1 : here;
+            const qint64 from = memo->lineStartOffset(line);
+            const qint64 to = std::min(memo->lineEndOffset(line) + 1, count);
+            *start = Int(from);
+            *end = Int(to);
+            return memo->textBetween(from, to);
+        }
+        // Characters, words and sentences: within the line and its neighbours.
+        if (lines == 0)
+            return {};
+        const std::size_t first = here == 0 ? 0 : here - 1;
+        const std::size_t last = std::min(lines - 1, here + 1);
+        const qint64 base = memo->lineStartOffset(first);
+        const qint64 limit = std::min(memo->lineEndOffset(last) + 1, count);
+        const Window window(memo->textBetween(base, limit), Int(memo->cursorOffset() - base));
+        const int local = int(offset - base);
+        int from = -1;
+        int to = -1;
+        QString piece = step < 0   ? window.textBeforeOffset(local, boundary, &from, &to)
+                        : step > 0 ? window.textAfterOffset(local, boundary, &from, &to)
+                                   : window.textAtOffset(local, boundary, &from, &to);
+        if (from >= 0) {
+            *start = Int(base + from);
+            *end = Int(base + to);
+        }
+        return piece;
+    }
+};
+
+QAccessibleInterface* MemoAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(ResultMemoView::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new MemoAccessible(static_cast<ResultMemoView*>(object));
+    return nullptr;
+}
+
+}  // namespace
 
 }  // namespace radexo::ui

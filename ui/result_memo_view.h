@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "core/result_file.h"
 
@@ -46,6 +47,29 @@ public:
     // line on screen without starting a new one.
     static QString ShownLine(std::string_view line);
 
+    // The memo as one text, for assistive technology: the lines joined by line
+    // feeds, as a copy of everything gives them; places in it are UTF-16
+    // offsets. The offsets of the lines are counted only when first asked
+    // for, so a memo no screen reader looks at pays nothing for them.
+    std::size_t lineCount() const { return lines_.size(); }
+    qint64 characterCount() const;
+    QString textBetween(qint64 start, qint64 end) const;
+    // The line holding `offset` (the line feed after a line belongs to it),
+    // and where it starts and ends (its own line feed left out).
+    std::size_t lineAtOffset(qint64 offset) const;
+    qint64 lineStartOffset(std::size_t line) const;
+    qint64 lineEndOffset(std::size_t line) const;
+    qint64 cursorOffset() const;
+    qint64 anchorOffset() const;
+    // Selects from `anchor` to `cursor` (equal: no selection, the caret there).
+    void setSelectionOffsets(qint64 anchor, qint64 cursor);
+    // Where the character at `offset` shows, in screen coordinates; an empty
+    // rectangle when it is not in sight.
+    QRect characterRect(qint64 offset) const;
+    // The offset under a point in screen coordinates, or -1.
+    qint64 offsetAtScreenPoint(const QPoint& point) const;
+    void scrollToOffset(qint64 offset);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -78,9 +102,19 @@ private:
     void moveCursor(const Position& to, bool extend);
     void ensureVisible(std::size_t line);
 
+    Position positionOf(qint64 offset) const;
+    qint64 offsetOf(const Position& at) const;
+    // Counts the offsets of lines not counted yet.
+    void countOffsets() const;
+    // Tells assistive technology (when any listens) where the caret went.
+    void announceCursor() const;
+
     const ResultLines& lines_;
     Position anchor_;
     Position cursor_;
+    // Where each counted line starts in the joined text, and one more entry
+    // past the last: the start the next line would have.
+    mutable std::vector<qint64> starts_;
 };
 
 }  // namespace radexo::ui

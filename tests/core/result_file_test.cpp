@@ -221,6 +221,103 @@ TEST_F(ResultFileTest, SaveThatFailsAfterSomePiecesLeavesTheOldFileWhole) {
     EXPECT_EQ(Entries(), Lines{"old.rtresult"}) << "a temporary file was left behind";
 }
 
+TEST_F(ResultFileTest, FilesBeyondTheLimitsAreRefusedAndLeaveTheMemoAsItWas) {
+    // One byte past the size limit, as a sparse file: nothing of it is read.
+    const std::string huge = Path("huge.rtresult");
+    Put(huge, "");
+    ASSERT_EQ(truncate(huge.c_str(), off_t(kResultFileLimits.bytes + 1)), 0);
+    // One line past the limit of lines, in a file well below the size limit.
+    const std::string many = Path("many.rtresult");
+    Put(many, std::string(size_t(kResultFileLimits.lines + 1), '\n'));
+    const std::pair<std::string, std::string> cases[] = {
+        {huge, "The file \"" + huge + "\" is too large (268435457 bytes; at most 268435456)"},
+        {many, "The file \"" + many + "\" has more than 16777216 lines"},
+    };
+    for (const auto& [path, message] : cases) {
+        ResultLines memo{"kept"};
+        const size_t memory = memo.memoryBytes();
+        try {
+            AppendResultFile(path, memo);
+            ADD_FAILURE() << "read " << path;
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        EXPECT_EQ(memo.ToVector(), Lines{"kept"});
+        EXPECT_EQ(memo.memoryBytes(), memory);
+        EXPECT_THROW(ReadResultFile(path), FileError);
+    }
+    // The last line that fits is read.
+    Put(many, std::string(size_t(kResultFileLimits.lines), '\n'));
+    ResultLines memo;
+    AppendResultFile(many, memo);
+    EXPECT_EQ(memo.size(), kResultFileLimits.lines);
+}
+
+// Files that cost the most memory for their size: every byte a line end or a
+// character that grows threefold.
+TEST_F(ResultFileTest, AMemoReadFromAFileTakesAtMostThreeTimesItsSize) {
+    const size_t n = size_t{1} << 18;
+    std::string chinese;
+    while (chinese.size() < n)
+        chinese +=
+            "\xD2\xF2\xCE\xAA"
+            "1.41<x<1.42\r\n";
+    std::string mixed;
+    for (size_t i = 0; mixed.size() < n; ++i)
+        mixed += i % 3 == 0 ? "\n" : i % 3 == 1 ? "\xFF" : "\r";
+    const std::pair<const char*, std::string> cases[] = {
+        {"line feeds", std::string(n, '\n')},
+        {"carriage returns", std::string(n, '\r')},
+        {"CR LF", std::string(n, '\n').replace(0, n, n / 2, '\r').append(n / 2, '\n')},
+        {"empty lines between CR LF",
+         [&] {
+             std::string s;
+             while (s.size() < n)
+                 s += "\r\n";
+             return s;
+         }()},
+        {"bytes that form no character", std::string(n, '\xFF')},
+        {"euro signs", std::string(n, '\x80')},
+        {"a stray byte on each line", mixed},
+        {"Chinese lines", chinese},
+    };
+    for (const auto& [name, bytes] : cases) {
+        Put(Path("m.rtresult"), bytes);
+        ResultLines memo;
+        AppendResultFile(Path("m.rtresult"), memo);
+        EXPECT_EQ(memo.ToVector(), ReadResultFile(Path("m.rtresult"))) << name;
+        // Three times the file, and a few bytes of bookkeeping.
+        EXPECT_LE(memo.memoryBytes(), 3 * bytes.size() + 256) << name;
+    }
+}
+
+TEST_F(ResultFileTest, ARunAppendedToABigMemoMovesNothingAndClearingGivesTheMemoryBack) {
+    std::string file;
+    for (int i = 0; i < 200000; ++i)
+        file += "\xA1\xFA\xD2\xF2\xCE\xAA" + std::to_string(i) + "\r\n";
+    Put(Path("big.rtresult"), file);
+    ResultLines memo;
+    AppendResultFile(Path("big.rtresult"), memo);
+    ASSERT_EQ(memo.size(), 200000u);
+    const char* first = memo[0].data();
+    const char* last = memo[199999].data();
+    const size_t memory = memo.memoryBytes();
+    for (int run = 0; run < 100; ++run) {
+        memo.append(kRootOfTwoBlock);
+        // The lines read stay where they are: nothing is copied to make room.
+        ASSERT_EQ(memo[0].data(), first);
+        ASSERT_EQ(memo[199999].data(), last);
+    }
+    // A hundred runs take room for what they hold and a block of some size.
+    EXPECT_LE(memo.memoryBytes() - memory, size_t{2} << 20);
+    EXPECT_EQ(memo[200000 + 12 * 99 + 11], kRootOfTwoBlock[11]);
+    EXPECT_EQ(memo[199999], "→因为199999");
+
+    memo.clear();
+    EXPECT_EQ(memo.memoryBytes(), 0u);
+    EXPECT_TRUE(memo.empty());
+}
+
 TEST_F(ResultFileTest, OpenErrorNamesTheFile) {
     const std::string missing = Path("nothing.rtresult");
     try {

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -187,6 +188,43 @@ std::string Repeat(std::string_view piece, size_t times) {
 // A megabyte of bytes that mostly form no character. Each kind has a known
 // decoding, and the whole decodes as its parts: no bad byte reaches past the
 // line feed that separates them.
+// Every four-byte form of the Basic Multilingual Plane and a sample of the
+// others, with some past the last character, reads as glibc's own GB18030
+// decoder reads it, or as a byte that forms no character where that refuses it.
+TEST(GbkConversion, FourByteFormsReadAsTheSystemsDecoderReadsThem) {
+    iconv_t cd = iconv_open("UTF-8", "GB18030");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string wrong;
+    for (unsigned a = 0x81; a <= 0xFE; ++a) {
+        for (unsigned b = 0x30; b <= 0x39; ++b) {
+            for (unsigned c = 0x81; c <= 0xFE; ++c) {
+                for (unsigned d = 0x30; d <= 0x39; ++d) {
+                    if (a > 0x84 && (a * 7 + b * 3 + c * 5 + d) % 61 != 0)
+                        continue;
+                    char in[4] = {char(a), char(b), char(c), char(d)};
+                    char out[16];
+                    char* src = in;
+                    char* dst = out;
+                    size_t srcLeft = 4, dstLeft = sizeof out;
+                    const bool ok =
+                        iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1) && srcLeft == 0;
+                    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                    const std::string ours = GbkToUtf8(std::string(in, 4));
+                    const bool same = ok ? ours == std::string(out, size_t(dst - out))
+                                         : ours.rfind(kReplacement, 0) == 0;
+                    if (!same && wrong.size() < 200) {
+                        std::ostringstream s;
+                        s << std::hex << a << ' ' << b << ' ' << c << ' ' << d << "; ";
+                        wrong += s.str();
+                    }
+                }
+            }
+        }
+    }
+    iconv_close(cd);
+    EXPECT_EQ(wrong, "");
+}
+
 TEST(GbkConversion, HostileBytesDecodeToTheirKnownShape) {
     constexpr size_t kPart = size_t{1} << 18;
     std::mt19937 random(20240611);
@@ -295,10 +333,9 @@ TEST_F(TextFileTest, ReadsBytesUnchanged) {
 // Keeps what ReadTextFileLines hands on, and what it announced first.
 class RecordingSink : public TextLineSink {
 public:
-    void Expect(size_t lines, size_t bytes) override {
+    void Expect(std::uint64_t fileBytes) override {
         ++expects;
-        expectedLines = lines;
-        expectedBytes = bytes;
+        expectedFileBytes = fileBytes;
         EXPECT_TRUE(lines_.empty() && current_.empty()) << "announced after the first piece";
     }
     void Append(std::string_view piece) override { current_ += piece; }
@@ -318,8 +355,7 @@ public:
     }
 
     int expects = 0;
-    size_t expectedLines = 0;
-    size_t expectedBytes = 0;
+    std::uint64_t expectedFileBytes = 0;
 
 private:
     Lines lines_;
@@ -362,8 +398,10 @@ TEST_F(TextFileTest, ReadsLinesAsTheWholeTextSplitAndDecoded) {
             ReadTextFileLines(Path("f"), sink);
             ASSERT_EQ(sink.lines(), expected) << "pad " << pad << ", tail " << tail.size();
             EXPECT_EQ(sink.expects, 1);
-            EXPECT_EQ(sink.expectedLines, expected.size());
-            EXPECT_EQ(sink.expectedBytes, sink.bytes());
+            // The bounds the announced size sets hold.
+            EXPECT_EQ(sink.expectedFileBytes, bytes.size());
+            EXPECT_LE(expected.size(), bytes.size());
+            EXPECT_LE(sink.bytes(), 3 * bytes.size());
         }
     }
 }
@@ -379,6 +417,40 @@ TEST_F(TextFileTest, ReadsLinesOfADeviceAndRefusesWhatCannotBeRead) {
     EXPECT_THROW(ReadTextFileLines(dir_, untouched), FileError);
     EXPECT_EQ(untouched.expects, 0);
     EXPECT_EQ(untouched.lines(), Lines{});
+}
+
+TEST_F(TextFileTest, FilesBeyondTheLimitsAreRefusedBeforeTheSinkHearsOfThem) {
+    Put(Path("ten"), "0123456789");
+    Put(Path("lines"), "a\nb\r\nc\rd\n");  // 4 lines in 10 bytes
+    struct Case {
+        const char* file;
+        TextLimits limits;
+        const char* refusal;  // empty: read
+    };
+    const Case cases[] = {
+        {"ten", {10, 10}, ""},
+        {"ten", {9, UINT64_MAX}, "is too large (10 bytes; at most 9)"},
+        {"lines", {UINT64_MAX, 4}, ""},
+        {"lines", {UINT64_MAX, 3}, "has more than 3 lines"},
+        {"lines", {10, 9}, ""},  // counted: 4 lines
+    };
+    for (const Case& c : cases) {
+        RecordingSink sink;
+        std::string refusal;
+        try {
+            ReadTextFileLines(Path(c.file), sink, c.limits);
+        } catch (const FileError& e) {
+            refusal = e.what();
+        }
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(refusal, "") << c.file;
+            EXPECT_EQ(sink.expects, 1);
+        } else {
+            EXPECT_EQ(refusal, "The file \"" + Path(c.file) + "\" " + c.refusal);
+            EXPECT_EQ(sink.expects, 0);
+            EXPECT_EQ(sink.lines(), Lines{});
+        }
+    }
 }
 
 TEST_F(TextFileTest, ReadFailuresCarryTheSystemReason) {

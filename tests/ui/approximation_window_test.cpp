@@ -1,6 +1,7 @@
 // The approximation window: runs from typed input to memo lines, warnings and
 // errors after lines, and the four result-file commands with their dialogs,
 // cancels, missing files and repeated appends, down to the bytes on disk.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -223,6 +224,15 @@ TEST_F(ApproximationWindowTest, ClicksInTheEmptyAndTheClearedMemo) {
 
     run(QStringLiteral("2"), QStringLiteral("2"));
     useTheMemo();
+    // A screen reader finds the memo by its name and reads its first line.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(memo());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("求根结果"));
+    ASSERT_NE(reader->textInterface(), nullptr);
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(reader->textInterface()->textAtOffset(0, QAccessible::LineBoundary, &start, &end),
+              QString::fromStdString(kRootOfTwoBlock[0]) + QLatin1Char('\n'));
     Press(form2_, Qt::Key_F4);  // 清除
     useTheMemo();
     EXPECT_TRUE(lines().empty());

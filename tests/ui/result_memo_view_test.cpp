@@ -1,6 +1,7 @@
 // The result memo's view on its own: selecting with mouse and keyboard and
 // copying, typing that changes nothing, long lines that wrap, and a memo of a
 // million lines that follows appended lines only when scrolled to the end.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
@@ -133,6 +134,89 @@ TEST_F(ResultMemoViewTest, TheMouseAndKeysWorkInEmptyOneLineAndClearedMemos) {
             EXPECT_EQ(view_.selectedText(), c.all);
         }
     }
+}
+
+// What a screen reader gets: reading the memo line by line from the start.
+QStringList ReadLineByLine(QAccessibleTextInterface* text) {
+    QStringList read;
+    int start = 0;
+    int end = 0;
+    QString line = text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+    while (start >= 0 && !line.isEmpty()) {
+        read << line;
+        line = text->textAfterOffset(start, QAccessible::LineBoundary, &start, &end);
+    }
+    return read;
+}
+
+TEST_F(ResultMemoViewTest, AScreenReaderReadsTheLinesCaretAndSelection) {
+    QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(&view_);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->role(), QAccessible::EditableText);
+    EXPECT_TRUE(memo->state().readOnly);
+    EXPECT_TRUE(memo->state().multiLine);
+    EXPECT_FALSE(memo->state().editable);
+    QAccessibleTextInterface* text = memo->textInterface();
+    ASSERT_NE(text, nullptr);
+
+    // The lines, each with the line feed that ends it; a line's own line feed
+    // stays inside it.
+    const QString all = QStringLiteral("第一行 first\nx^2=2.\n\nthird line");
+    EXPECT_EQ(text->characterCount(), all.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), all);
+    EXPECT_EQ(memo->text(QAccessible::Value), all);
+    EXPECT_EQ(ReadLineByLine(text),
+              (QStringList{QStringLiteral("第一行 first\n"), QStringLiteral("x^2=2.\n\n"),
+                           QStringLiteral("third line")}));
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(text->textBeforeOffset(all.size(), QAccessible::LineBoundary, &start, &end),
+              QStringLiteral("x^2=2.\n\n"));
+    EXPECT_EQ(start, 10);
+    EXPECT_EQ(text->textAtOffset(4, QAccessible::WordBoundary, &start, &end),
+              QStringLiteral("first"));
+    EXPECT_EQ(text->textAtOffset(10, QAccessible::CharBoundary, &start, &end), QStringLiteral("x"));
+    EXPECT_EQ(text->textAfterOffset(10, QAccessible::CharBoundary, &start, &end),
+              QStringLiteral("^"));
+    // Words and characters are found across the end of a line.
+    EXPECT_EQ(text->textAtOffset(25, QAccessible::WordBoundary, &start, &end),
+              QStringLiteral("line"));
+    EXPECT_EQ(text->textBeforeOffset(18, QAccessible::CharBoundary, &start, &end),
+              QStringLiteral("\n"));
+    EXPECT_EQ(start, 17);
+
+    // The caret and the selection follow the keys, as offsets in that text.
+    QTest::keyClick(&view_, Qt::Key_Down);
+    EXPECT_EQ(text->cursorPosition(), 10);
+    QTest::keyClick(&view_, Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(10, 17));
+    EXPECT_EQ(text->textAtOffset(-2, QAccessible::LineBoundary, &start, &end),
+              QStringLiteral("x^2=2.\n\n"));
+    EXPECT_EQ(text->offsetAtPoint(text->characterRect(13).center()), 13);
+    EXPECT_TRUE(text->characterRect(13).isValid());
+
+    // And the screen reader may select: the view shows and copies that.
+    text->setSelection(0, 2, 8);
+    EXPECT_EQ(view_.selectedText(), QStringLiteral("行 firs"));
+    text->removeSelection(0);
+    EXPECT_FALSE(view_.hasSelection());
+    text->setCursorPosition(all.size());
+    EXPECT_EQ(text->cursorPosition(), all.size());
+
+    // Appends and a clear are seen, and the empty memo is read without harm.
+    lines_.push_back("added");
+    view_.linesAppended(3);
+    EXPECT_EQ(ReadLineByLine(text).back(), QStringLiteral("added"));
+    lines_.clear();
+    view_.linesReset();
+    EXPECT_EQ(text->characterCount(), 0);
+    EXPECT_TRUE(ReadLineByLine(text).isEmpty());
+    EXPECT_TRUE(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end).isEmpty());
+    EXPECT_EQ(text->cursorPosition(), 0);
+    EXPECT_EQ(text->selectionCount(), 0);
+    EXPECT_EQ(text->offsetAtPoint(view_.viewport()->mapToGlobal(QPoint(5, 5))), -1);
 }
 
 TEST_F(ResultMemoViewTest, TypingChangesNothing) {
