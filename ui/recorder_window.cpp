@@ -845,6 +845,9 @@ bool RecorderWindow::eventFilter(QObject* watched, QEvent* event) {
             copySelection();
             return true;
         }
+        // Selecting the whole grid (to copy it) types nothing.
+        if (key->matches(QKeySequence::SelectAll))
+            return QMainWindow::eventFilter(watched, event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
             key->key() != Qt::Key_Escape) {
             QChar typed = TypedCharacter(*key);

@@ -516,6 +516,12 @@ TEST_F(RecorderWindowTest, CtrlCCopiesTheSelectedRangeAsTabSeparatedLines) {
     // Copying opened no editor and changed no cell.
     EXPECT_EQ(QApplication::focusWidget(), view);
     EXPECT_EQ(w->table().cell(1, 1), "2");
+    // Ctrl+A selects the whole grid, which copies as a whole.
+    w->table().SetDataRowCount(3);
+    w->rowCountChanged();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("1\t2\t3\t8\n2\t5\t\t\n3\t\t\t\n"));
 }
 
 // The program's own file dialogs, as the recorders and the approximation
