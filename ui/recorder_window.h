@@ -11,7 +11,8 @@
 //
 // The dialogs of the recorders (RecorderDialog) are separate windows of the
 // WindowSet. A menu entry that opens one is enabled only while that window
-// exists; the command calls its openFrom() with this window and the entry's
+// exists (and is a RecorderDialog); the command calls its openFrom() with this
+// window and the entry's
 // name, and the dialog changes this window's table and panels through the
 // public functions below.
 //
