@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,6 +140,35 @@ TEST_F(RecorderWindowTest, RootResultsFollowEveryKeystroke) {
     EXPECT_EQ(typeCell(w, 2, 2, QStringLiteral("2")), std::vector<std::string>{"-2"});
     // A zero typed anywhere clears it.
     EXPECT_EQ(typeCell(w, 3, 2, QStringLiteral("0")), std::vector<std::string>{""});
+}
+
+// Notes the regions a widget paints.
+class PaintWatcher : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(RecorderWindowTest, AKeystrokeRepaintsOnlyItsRow) {
+    RecorderWindow* w = open(RecorderKind::Power);
+    typeCell(w, 1, 5, QStringLiteral("2"));
+    select(w, 2, 5);
+    type(QLatin1Char('1'));
+    PaintWatcher watcher;
+    QWidget* viewport = grid(w)->viewport();
+    viewport->installEventFilter(&watcher);
+    type(QLatin1Char('0'));
+    EXPECT_EQ(w->table().cell(3, 5), "1024");
+    const QRect row = grid(w)->visualRect(grid(w)->model()->index(4, 3));
+    EXPECT_FALSE(watcher.painted.isEmpty());
+    EXPECT_GE(watcher.painted.boundingRect().top(), row.top());
+    EXPECT_LE(watcher.painted.boundingRect().bottom(), row.bottom() + 1);
+    viewport->removeEventFilter(&watcher);
+    commit();
 }
 
 TEST_F(RecorderWindowTest, RefusedCharactersNeverReachTheCell) {
