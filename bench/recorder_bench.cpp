@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QPaintEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -284,8 +284,7 @@ void BM_BlockCommands(benchmark::State& state) {
                 for (std::string& cell : row)
                     cell.clear();
         }));
-        gSamples["add_row_vector"].push_back(
-            Timed([&] { rows.insert(rows.begin(), Row{}); }));
+        gSamples["add_row_vector"].push_back(Timed([&] { rows.insert(rows.begin(), Row{}); }));
         state.SetIterationTime(1);
     }
     InstallPlatform(before);
@@ -337,8 +336,8 @@ int main(int argc, char** argv) {
                "us");
     PrintRatio("open 100,000-row file: window vs bare table", "open_window", "open_bare", 1e3,
                "ms");
-    PrintRatio("memory of 1,000,000 rows: window vs bare table", "memory_window", "memory_bare",
-               1, "MB");
+    PrintRatio("memory of 1,000,000 rows: window vs bare table", "memory_window", "memory_bare", 1,
+               "MB");
     PrintRatio("paint after scrolling to the last row vs the first screen", "paint_last",
                "paint_first", 1e3, "ms");
     PrintRatio("删除所有行 at 1,000,000 rows vs vector clear", "delete_all", "delete_all_vector",

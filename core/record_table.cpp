@@ -56,10 +56,9 @@ void RecordTable::setCurrentRow(Whole row) {
 
 void RecordTable::CheckPixels(Whole pixels) {
     if (pixels > kMaxPixels || pixels < -kMaxPixels) {
-        throw TableLimitError("尺寸" + WholeToText(pixels) +
-                              "像素超出范围：行高、表格高度、表格宽度和列宽必须在" +
-                              WholeToText(-kMaxPixels) + "到" + WholeToText(kMaxPixels) +
-                              "像素之间");
+        throw TableLimitError(
+            "尺寸" + WholeToText(pixels) + "像素超出范围：行高、表格高度、表格宽度和列宽必须在" +
+            WholeToText(-kMaxPixels) + "到" + WholeToText(kMaxPixels) + "像素之间");
     }
 }
 

@@ -353,9 +353,9 @@ void RecorderWindow::createActions() {
     for (const auto& [a, handler] : handlers)
         connect(a, &QAction::triggered, this, handler);
     // The dialog commands wait for their windows.
-    for (QAction* a : {propertyshowing_, addmorerow_, delmorerow_, setrowheight_, setcolwidth_,
-                       settableheight_, settablewidth_, extaddconbybatch_, extaddvarbybatch_,
-                       tiaddconbybatch_, tiaddvarbybatch_})
+    for (QAction* a :
+         {propertyshowing_, addmorerow_, delmorerow_, setrowheight_, setcolwidth_, settableheight_,
+          settablewidth_, extaddconbybatch_, extaddvarbybatch_, tiaddconbybatch_, tiaddvarbybatch_})
         a->setEnabled(false);
 }
 
@@ -390,8 +390,7 @@ void RecorderWindow::createControls() {
     tavke_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tavke_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tavke_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::AnyKeyPressed |
-                            QAbstractItemView::SelectedClicked);
+                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     tavke_->setTabKeyNavigation(true);
     tavke_->installEventFilter(this);
 
@@ -413,8 +412,8 @@ void RecorderWindow::createControls() {
     stat3_ = new StatusPanels(client);
     NameControl(stat3_, QStringLiteral("stat3"), QString());
     if (words_.creditPanel)
-        stat3_->setPanels({{430, Qt::AlignLeft, {}},
-                           {50, Qt::AlignRight, QStringLiteral(" Made By Vornak ")}});
+        stat3_->setPanels(
+            {{430, Qt::AlignLeft, {}}, {50, Qt::AlignRight, QStringLiteral(" Made By Vornak ")}});
     else
         stat3_->setPanels({{50, Qt::AlignRight, {}}});
 }
@@ -439,8 +438,8 @@ void RecorderWindow::createMenus() {
     QMenu* rowMenu = menu(QStringLiteral("row"), QStringLiteral("行"));
     rowMenu->addActions({addcol_, delcol_, delcolall_, addmorerow_, delmorerow_});
     QMenu* format = menu(QStringLiteral("format"), QStringLiteral("格式"));
-    format->addActions({setrowheight_, setcolwidth_, showid_, hideid_, settableheight_,
-                        settablewidth_, resume_});
+    format->addActions(
+        {setrowheight_, setcolwidth_, showid_, hideid_, settableheight_, settablewidth_, resume_});
     QMenu* data = menu(QStringLiteral("data"), QStringLiteral("数据"));
     QMenu* first = submenu(data, QStringLiteral("ext"), QStringLiteral("底数"));
     first->addActions({extaddconbybatch_, extaddvarbybatch_});
@@ -499,8 +498,8 @@ void RecorderWindow::rowCountChanged() {
 void RecorderWindow::refreshRowCountPanel() {
     if (!built_)
         return;
-    stat1_->setPanelText(0, QStringLiteral("表格行数：") + Number(table_.rowCount()) +
-                                QStringLiteral("行"));
+    stat1_->setPanelText(
+        0, QStringLiteral("表格行数：") + Number(table_.rowCount()) + QStringLiteral("行"));
 }
 
 void RecorderWindow::refreshFormatPanels() {
@@ -563,8 +562,8 @@ void RecorderWindow::resizeClientArea() {
 
 void RecorderWindow::resizeToTable() {
     const auto outer = [](Whole table, int add) {
-        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{table} + add, 0,
-                                                         QWIDGETSIZE_MAX));
+        return static_cast<int>(
+            std::clamp<std::int64_t>(std::int64_t{table} + add, 0, QWIDGETSIZE_MAX));
     };
     setOuterWidth(outer(table_.tableWidth(), kTableToOuterWidth));
     setOuterHeight(outer(table_.tableHeight(), kTableToOuterHeight));
@@ -604,10 +603,10 @@ void RecorderWindow::syncCurrentCell() {
 
 void RecorderWindow::updateWindowCommands() {
     const std::pair<QAction*, FormId> commands[] = {
-        {propertyshowing_, FormId::Form12}, {addmorerow_, FormId::Form8},
-        {delmorerow_, FormId::Form9},       {setrowheight_, FormId::Form6},
-        {setcolwidth_, FormId::Form7},      {settableheight_, FormId::Form6},
-        {settablewidth_, FormId::Form6},    {extaddconbybatch_, FormId::Form10},
+        {propertyshowing_, FormId::Form12},  {addmorerow_, FormId::Form8},
+        {delmorerow_, FormId::Form9},        {setrowheight_, FormId::Form6},
+        {setcolwidth_, FormId::Form7},       {settableheight_, FormId::Form6},
+        {settablewidth_, FormId::Form6},     {extaddconbybatch_, FormId::Form10},
         {extaddvarbybatch_, FormId::Form11}, {tiaddconbybatch_, FormId::Form10},
         {tiaddvarbybatch_, FormId::Form11},
     };
@@ -763,9 +762,8 @@ void RecorderWindow::addingClick() {
 void RecorderWindow::AppendFile(const QString& fileName, bool applyFormatToo,
                                 bool applyTitleAndIntro) {
     const Whole before = table_.rowCount();
-    runTableCommand([&] {
-        AppendRecordFile(table_, FilePath(fileName), applyFormatToo, applyTitleAndIntro);
-    });
+    runTableCommand(
+        [&] { AppendRecordFile(table_, FilePath(fileName), applyFormatToo, applyTitleAndIntro); });
     if (model_)
         model_->rowsAppended(before);
     syncCurrentCell();

@@ -48,8 +48,8 @@ QRect StatusPanels::panelRect(int panel) const {
     int left = 0;
     for (int i = 0; i < panel; ++i)
         left += panelWidth(i);
-    const int width = panel + 1 == panelCount() ? std::max(0, this->width() - left)
-                                                 : panelWidth(panel);
+    const int width =
+        panel + 1 == panelCount() ? std::max(0, this->width() - left) : panelWidth(panel);
     return QRect(left, 0, width, height());
 }
 
@@ -78,9 +78,8 @@ void StatusPanels::paintEvent(QPaintEvent*) {
             room = cell.adjusted(1, 0, -1, 0);
             shown = shown.trimmed();
         }
-        painter.drawText(room,
-                         static_cast<int>(p.alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
-                         shown);
+        painter.drawText(
+            room, static_cast<int>(p.alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
     }
 }
 

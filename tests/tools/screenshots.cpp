@@ -70,9 +70,13 @@ int main(int argc, char** argv) {
         const char* rows[3][2];
         const char* intro;
     } recorders[] = {
-        {windows.form3(), "Form3-data", {{"2", "10"}, {"-2", "3"}, {"1.5", "2"}},
+        {windows.form3(),
+         "Form3-data",
+         {{"2", "10"}, {"-2", "3"}, {"1.5", "2"}},
          "简介：二的乘方与负数的乘方\n第二行说明"},
-        {windows.form4(), "Form4-data", {{"27", "3"}, {"-8", "3"}, {"2", "2"}},
+        {windows.form4(),
+         "Form4-data",
+         {{"27", "3"}, {"-8", "3"}, {"2", "2"}},
          "简介：立方根与平方根\n第二行说明"},
     };
     for (const auto& r : recorders) {

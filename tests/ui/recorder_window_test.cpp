@@ -7,8 +7,6 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
-#include <QTimer>
-#include <functional>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +16,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -415,8 +415,7 @@ TEST_F(RecorderWindowTest, SaveThenOpenRoundTripThroughTheWindows) {
     const RecordedDialog& asked = platform_.dialogs()[0];
     EXPECT_TRUE(asked.save);
     EXPECT_EQ(asked.startName, QStringLiteral("乘方记录.cfini"));
-    EXPECT_EQ(asked.filter,
-              QStringLiteral("乘方记录文件(*.cfini)|*.cfini|数据文件(*.ini)|*.ini"));
+    EXPECT_EQ(asked.filter, QStringLiteral("乘方记录文件(*.cfini)|*.cfini|数据文件(*.ini)|*.ini"));
     EXPECT_EQ(asked.filterIndex, 0);
     EXPECT_FALSE(power->savedialog().appendExtension);
     auto boxes = platform_.takeBoxes();
@@ -455,7 +454,8 @@ TEST_F(RecorderWindowTest, FailedSaveShowsTheErrorBoxAndNoSuccess) {
     const auto boxes = platform_.takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, BoxIcon::Error);
-    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Unable to write to "))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Unable to write to ")))
+        << boxes[0].text.toStdString();
 }
 
 TEST_F(RecorderWindowTest, AppendAsksBothQuestionsInOrder) {
@@ -603,8 +603,7 @@ TEST(RecorderFileDialogs, OpenDialogsTakeOnlyExistingFiles) {
     const SeenDialog open = RunRealDialog([power] { power->readingClick(); });
     EXPECT_EQ(open.mode, QFileDialog::AcceptOpen);
     EXPECT_EQ(open.fileMode, QFileDialog::ExistingFile);
-    EXPECT_EQ(RunRealDialog([power] { power->addingClick(); }).fileMode,
-              QFileDialog::ExistingFile);
+    EXPECT_EQ(RunRealDialog([power] { power->addingClick(); }).fileMode, QFileDialog::ExistingFile);
     EXPECT_EQ(RunRealDialog([&windows] { windows.form2()->readingClick(); }).fileMode,
               QFileDialog::ExistingFile);
     EXPECT_EQ(RunRealDialog([&windows] { windows.form2()->addingClick(); }).fileMode,
