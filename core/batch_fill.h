@@ -47,12 +47,12 @@ inline constexpr const char* kStepOperators[] = {"+", "-", "×", "÷"};
 struct FillDialogTexts {
     std::string windowCaption;
     std::string groupCaption;
-    std::string valueLabel;  // addvaluex
-    std::string stepLabel;   // addbatchx; empty for the constant dialog
-    std::string beginLabel;  // addbeginx
-    std::string endLabel;    // addendx
-    std::string valuePrompt; // the prompt of addvalue
-    std::string ruleNote;    // Label1; a carriage return breaks the progression note
+    std::string valueLabel;   // addvaluex
+    std::string stepLabel;    // addbatchx; empty for the constant dialog
+    std::string beginLabel;   // addbeginx
+    std::string endLabel;     // addendx
+    std::string valuePrompt;  // the prompt of addvalue
+    std::string ruleNote;     // Label1; a carriage return breaks the progression note
 };
 FillDialogTexts FillTexts(FillDialog dialog, std::string_view columnWord);
 std::string FillValuePrompt(FillDialog dialog, std::string_view columnWord);

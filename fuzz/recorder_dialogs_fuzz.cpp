@@ -22,7 +22,8 @@ std::vector<std::string_view> Fields(std::string_view text) {
     size_t start = 0;
     while (fields.size() < 8) {
         size_t tab = text.find('\t', start);
-        fields.push_back(text.substr(start, tab == std::string_view::npos ? text.npos : tab - start));
+        fields.push_back(
+            text.substr(start, tab == std::string_view::npos ? text.npos : tab - start));
         if (tab == std::string_view::npos)
             break;
         start = tab + 1;
@@ -38,9 +39,9 @@ void Check(bool condition) {
 
 RecordTable Sample(RecorderKind kind) {
     RecordTable table(kind);
-    const char* cells[][3] = {{"2", "3", ""},   {"-8", "3", "x"}, {"", "2", "y"},
-                              {"0", "0", ""},   {"-4", "2", "z"}, {"1E300", "20", ""},
-                              {"16", "0.5", ""}, {".", "-", ""},  {"5-", "", ""}};
+    const char* cells[][3] = {{"2", "3", ""},    {"-8", "3", "x"}, {"", "2", "y"},
+                              {"0", "0", ""},    {"-4", "2", "z"}, {"1E300", "20", ""},
+                              {"16", "0.5", ""}, {".", "-", ""},   {"5-", "", ""}};
     for (Whole r = 1; r <= 9; ++r)
         table.setRow(r, {cells[r - 1][0], cells[r - 1][1], cells[r - 1][2]});
     return table;
@@ -67,9 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int which = 0; which < 2; ++which) {
         RecordTable table = Sample(kind);
         const auto before = Rows(table);
-        RowRangeOutcome outcome = which == 0 ? AddRows(table, total, f[0], f[1])
-                                             : DeleteRows(table, total, f[0], f[1]);
-        Check(int(bool(outcome.warning)) + int(bool(outcome.error)) + int(outcome.succeeded()) == 1);
+        RowRangeOutcome outcome =
+            which == 0 ? AddRows(table, total, f[0], f[1]) : DeleteRows(table, total, f[0], f[1]);
+        Check(int(bool(outcome.warning)) + int(bool(outcome.error)) + int(outcome.succeeded()) ==
+              1);
         Check(table.rowCount() >= 1 && table.rowCount() <= table.maxDataRows());
         if (!outcome.succeeded())
             Check(Rows(table) == before);

@@ -128,7 +128,8 @@ TEST(FillConstant, ChecksRunInOrderWithMessagesByColumnWord) {
             RecordTable table(R);
             table.setRow(1, {"8", "3", "old"});
             std::string value = WithWord(c.value, word);
-            FillOutcome outcome = FillConstant(table, Request(word, c.total, value, c.begin, c.end));
+            FillOutcome outcome =
+                FillConstant(table, Request(word, c.total, value, c.begin, c.end));
             EXPECT_EQ(outcome.warning.value_or(""), WithWord(c.warningPattern, word));
             EXPECT_FALSE(outcome.error);
             EXPECT_EQ(table.row(1), (RecordTable::Row{"8", "3", "old"}));
@@ -156,8 +157,8 @@ TEST(FillProgression, ChecksRunInOrderWithMessagesByColumnWord) {
             SCOPED_TRACE(std::string(word) + " " + c.value + c.op + c.step);
             RecordTable table(P);
             std::string value = WithWord(c.value, word);
-            FillOutcome outcome = FillProgression(
-                table, Request(word, 9, value, c.begin, c.end, c.op, c.step));
+            FillOutcome outcome =
+                FillProgression(table, Request(word, 9, value, c.begin, c.end, c.op, c.step));
             EXPECT_EQ(outcome.warning.value_or(""), WithWord(c.warningPattern, word));
             EXPECT_EQ(RowsOf(table), RowsOf(RecordTable(P)));
         }
@@ -187,8 +188,7 @@ TEST(FillProgression, WritesTheSeriesThenRecomputes) {
 
 TEST(FillProgression, AnErrorMidFillKeepsTheRowsWrittenAndSkipsTheRecompute) {
     RecordTable table = WithRows(P, {{"", "2", "old"}, {"", "", ""}, {"", "", ""}, {"", "", ""}});
-    FillOutcome outcome =
-        FillProgression(table, Request("底数", 4, "1E300", "1", "4", "×", "1E5"));
+    FillOutcome outcome = FillProgression(table, Request("底数", 4, "1E300", "1", "4", "×", "1E5"));
     EXPECT_EQ(outcome.error.value_or(""), "Floating point overflow");
     EXPECT_EQ(table.cell(1, 1), "1E300");
     EXPECT_EQ(table.cell(1, 2), "1E305");

@@ -50,12 +50,9 @@ struct RangeCase {
 
 TEST(AddRows, InsertsBlankRowsAndMovesTheRestDownInBothRecorders) {
     const std::vector<RangeCase> cases = {
-        {"ABCDE", "2", "3", "AB..CDE", 3, 4},
-        {"ABCDE", "1", "1", ".ABCDE", 1, 1},
-        {"ABCDE", "1", "5", "ABCD.E", 5, 5},
-        {"A", "3", "1", "...A", 1, 3},
-        {"ABC", "007", "2", "A.......BC", 2, 8},
-        {"ABC", "$2", "0x2", "A..BC", 2, 3},
+        {"ABCDE", "2", "3", "AB..CDE", 3, 4},    {"ABCDE", "1", "1", ".ABCDE", 1, 1},
+        {"ABCDE", "1", "5", "ABCD.E", 5, 5},     {"A", "3", "1", "...A", 1, 3},
+        {"ABC", "007", "2", "A.......BC", 2, 8}, {"ABC", "$2", "0x2", "A..BC", 2, 3},
     };
     for (RecorderKind kind : {P, R}) {
         for (const RangeCase& c : cases) {
@@ -76,12 +73,9 @@ TEST(AddRows, InsertsBlankRowsAndMovesTheRestDownInBothRecorders) {
 
 TEST(DeleteRows, RemovesTheRangeAndMovesTheRestUpInBothRecorders) {
     const std::vector<RangeCase> cases = {
-        {"ABCDE", "2", "3", "ADE", 2, 3},
-        {"ABCDE", "4", "5", "ABC", 4, 5},
-        {"ABCDE", "1", "1", "BCDE", 1, 1},
-        {"ABCDE", "3", "3", "ABDE", 3, 3},
-        {"ABCDE", "1", "5", ".", 1, 5},
-        {"A", "1", "1", ".", 1, 1},
+        {"ABCDE", "2", "3", "ADE", 2, 3},  {"ABCDE", "4", "5", "ABC", 4, 5},
+        {"ABCDE", "1", "1", "BCDE", 1, 1}, {"ABCDE", "3", "3", "ABDE", 3, 3},
+        {"ABCDE", "1", "5", ".", 1, 5},    {"A", "1", "1", ".", 1, 1},
         {"ABCDE", "02", "$4", "AE", 2, 4},
     };
     for (RecorderKind kind : {P, R}) {
@@ -121,8 +115,7 @@ struct RefusalCase {
     std::string error;
 };
 
-void ExpectRefused(const RowRangeOutcome& outcome, const RefusalCase& c,
-                   const RecordTable& table) {
+void ExpectRefused(const RowRangeOutcome& outcome, const RefusalCase& c, const RecordTable& table) {
     EXPECT_FALSE(outcome.succeeded());
     EXPECT_EQ(outcome.warning.value_or(""), c.warning);
     EXPECT_EQ(outcome.error.value_or(""), c.error);
