@@ -117,16 +117,17 @@ void BatchFillDialog::placeControls() {
         addbatchy_->setGeometry(228, 42, 52, 22);
         addbatchz_->setGeometry(288, 42, 136, 22);
     }
-    const int right = dialog_ == FillDialog::Constant ? 344 : 424;
-    const int fieldWidth = dialog_ == FillDialog::Constant ? 120 : 150;
+    const bool constant = dialog_ == FillDialog::Constant;
+    const int right = constant ? 344 : 424;
+    const int fieldWidth = constant ? 136 : 150;
     addbeginx_->move(16, 72);
     addbegin_->setGeometry(16, 92, fieldWidth, 22);
     addendx_->move(24 + fieldWidth, 72);
     addend_->setGeometry(24 + fieldWidth, 92, fieldWidth, 22);
     add_->setGeometry(32 + 2 * fieldWidth, 90, right - 32 - 2 * fieldWidth, 26);
-    attention_->move(16, 122);
-    Label1_->move(16, 140);
-    Label2_->move(16, dialog_ == FillDialog::Constant ? 156 : 170);
+    attention_->move(16, 120);
+    Label1_->move(16, 138);
+    Label2_->move(16, constant ? 156 : 172);
     for (QLabel* label :
          {addvaluex_, addbatchx_, addbeginx_, addendx_, attention_, Label1_, Label2_})
         if (label)

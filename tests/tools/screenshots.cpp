@@ -8,10 +8,12 @@
 #include <QPixmap>
 #include <QWidget>
 #include <cstdio>
+#include <utility>
 
 #include "ui/application.h"
 #include "ui/approximation_window.h"
 #include "ui/prompted_field.h"
+#include "ui/recorder_window.h"
 #include "ui/window_set.h"
 #include "ui/window_style.h"
 
@@ -60,5 +62,23 @@ int main(int argc, char** argv) {
     }
     form2->gotorootClick();
     ok = Render(form2, dir, QStringLiteral("Form2-run")) && ok;
+
+    // The row and fill dialogs as the root recorder opens them (its column
+    // words are the longest).
+    radexo::ui::RecorderWindow* root = windows.recorderForCallerTag(QStringLiteral("Unit4"));
+    const std::pair<void (radexo::ui::RecorderWindow::*)(), radexo::ui::FormId> openers[] = {
+        {&radexo::ui::RecorderWindow::addmorerowClick, radexo::ui::FormId::Form8},
+        {&radexo::ui::RecorderWindow::delmorerowClick, radexo::ui::FormId::Form9},
+        {&radexo::ui::RecorderWindow::extaddconbybatchClick, radexo::ui::FormId::Form10},
+        {&radexo::ui::RecorderWindow::extaddvarbybatchClick, radexo::ui::FormId::Form11},
+    };
+    for (const auto& [open, id] : openers) {
+        QWidget* dialog = windows.window(id);
+        if (!root || !dialog)
+            continue;
+        (root->*open)();
+        ok = Render(dialog, dir, dialog->objectName() + QStringLiteral("-opened")) && ok;
+        dialog->hide();
+    }
     return ok ? 0 : 1;
 }
