@@ -30,10 +30,6 @@ RowRangeOutcome Warn(const char* text) {
 
 }  // namespace
 
-std::string TooManyRowsWarning(Whole limit) {
-    return "增加后表格的总行数不能超过" + WholeToText(limit) + "行！";
-}
-
 std::string RowCountNote(Whole rowTotal) {
     return "当前表格的总行数是" + WholeToText(rowTotal) + "行。";
 }
@@ -49,10 +45,14 @@ RowRangeOutcome AddRows(RecordTable& table, Whole rowTotal, std::string_view cou
             return Warn(kAddLocationMissing);
         if (*position > rowTotal || *position > table.rowCount())
             return Warn(kAddLocationTooLarge);
-        Whole limit = table.maxDataRows();
-        if (std::int64_t{table.rowCount()} + *count > limit) {
+        // The rows the table can hold at its row height bound the count; the
+        // warning names the count and the limit as every refused row count does.
+        try {
+            RecordTable::CheckDataRowCount(std::int64_t{table.rowCount()} + *count,
+                                           table.rowHeight());
+        } catch (const TableLimitError& e) {
             RowRangeOutcome outcome;
-            outcome.warning = TooManyRowsWarning(limit);
+            outcome.warning = e.what();
             return outcome;
         }
         table.InsertBlankRows(*position, *count);

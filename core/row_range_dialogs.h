@@ -30,10 +30,8 @@ inline constexpr const char* kDeleteRangeMissing = "删除行的起始位置和�
 inline constexpr const char* kDeleteRangeTooLarge =
     "删除行的起始位置和结束位置均不能大于表格的总行数！";
 inline constexpr const char* kDeleteRangeReversed = "删除行的起始位置不能大于结束位置！";
-
-// The warning when an insertion would take the table past the rows it can
-// hold at its row height.
-std::string TooManyRowsWarning(Whole limit);
+// An insertion that would take the table past the rows it holds at its row
+// height is refused with the table's own limit message (TableLimitError).
 
 // "当前表格的总行数是" n "行。": the row count note of the four row dialogs.
 std::string RowCountNote(Whole rowTotal);

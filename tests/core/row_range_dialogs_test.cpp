@@ -197,10 +197,12 @@ TEST(AddRows, StopsAtTheRowLimitWithNothingChanged) {
     ASSERT_EQ(table.maxDataRows(), 127);
 
     RowRangeOutcome refused = AddRows(table, 9, "119", "1");
-    EXPECT_EQ(refused.warning.value_or(""), "增加后表格的总行数不能超过127行！");
+    EXPECT_EQ(refused.warning.value_or(""),
+              "表格行数128超出上限：行高为16777215像素时，表格最多只能有127行");
     EXPECT_EQ(table.rowCount(), 9);
     RowRangeOutcome huge = AddRows(table, 9, "2147483647", "1");
-    EXPECT_EQ(huge.warning.value_or(""), TooManyRowsWarning(127));
+    EXPECT_EQ(huge.warning.value_or(""),
+              "表格行数2147483656超出上限：行高为16777215像素时，表格最多只能有127行");
     EXPECT_EQ(table.rowCount(), 9);
 
     ASSERT_TRUE(AddRows(table, 9, "118", "9").succeeded());
