@@ -8,10 +8,9 @@
 
 #include "core/row_range_dialogs.h"
 #include "ui/busy_cursor.h"
-#include "ui/dialog_window.h"
+#include "ui/fixed_dialog.h"
 #include "ui/platform.h"
 #include "ui/prompted_field.h"
-#include "ui/row_range_dialogs.h"
 #include "ui/window_set.h"
 #include "ui/window_style.h"
 
@@ -98,7 +97,7 @@ void BatchFillDialog::createControls() {
     attention_ = new QLabel(QStringLiteral("注意："), GroupBox1_);
     NameControl(attention_, QStringLiteral("attention"), attention_->text());
     attention_->setFont(DesignFont(kSansFont, kFontSize, true));
-    Label1_ = new QLabel(NoteText(Q(texts.ruleNote)), GroupBox1_);
+    Label1_ = new QLabel(LabelLines(Q(texts.ruleNote)), GroupBox1_);
     NameControl(Label1_, QStringLiteral("Label1"), Label1_->text());
     Label2_ = new QLabel(kInitialRowCountNote, GroupBox1_);
     NameControl(Label2_, QStringLiteral("Label2"), kInitialRowCountNote);
@@ -227,7 +226,7 @@ void BatchFillDialog::openFrom(RecorderWindow& caller, const QString& command) {
     columnWord_ = Q(std::string(caller.table().headerText(column)));
     callerTag_ = caller.callerTag();
     rowTotal_ = caller.table().rowCount();
-    SetLabel(Label1_, NoteText(Q(FillTexts(dialog_, columnWord_.toStdString()).ruleNote)));
+    SetLabel(Label1_, LabelLines(Q(FillTexts(dialog_, columnWord_.toStdString()).ruleNote)));
     SetLabel(Label2_, Q(RowCountNote(rowTotal_)));
     SetTextColour(addvalue_, kPromptColour);
     addbegin_->setText(Q(WholeToText(caller.table().currentRow())));

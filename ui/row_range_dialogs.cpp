@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "ui/busy_cursor.h"
-#include "ui/dialog_window.h"
+#include "ui/fixed_dialog.h"
 #include "ui/platform.h"
 #include "ui/prompted_field.h"
 #include "ui/window_set.h"
@@ -73,13 +73,6 @@ std::string Utf8(const QLineEdit* field) {
 
 }  // namespace
 
-QString NoteText(const QString& text) {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
-}
-
 RowRangeDialog::RowRangeDialog(WindowSet& windows, const RowRangeDesign& design)
     : windows_(windows), design_(design) {
     setObjectName(design.className);
@@ -115,7 +108,7 @@ void RowRangeDialog::createControls() {
     NameControl(attention_, QStringLiteral("attention"), attention_->text());
     attention_->setFont(DesignFont(kSansFont, kFontSize, true));
 
-    Label1_ = new QLabel(NoteText(design_.ruleNote), GroupBox1_);
+    Label1_ = new QLabel(LabelLines(design_.ruleNote), GroupBox1_);
     NameControl(Label1_, QStringLiteral("Label1"), Label1_->text());
     Label2_ = new QLabel(kInitialRowCountNote, GroupBox1_);
     NameControl(Label2_, QStringLiteral("Label2"), kInitialRowCountNote);

@@ -99,8 +99,4 @@ public:
     explicit TForm9(WindowSet& windows);
 };
 
-// A note with its line breaks as a label shows them: a carriage return, alone
-// or before a line feed, breaks the line.
-QString NoteText(const QString& text);
-
 }  // namespace radexo::ui

@@ -1,4 +1,4 @@
-#include "ui/dialog_window.h"
+#include "ui/fixed_dialog.h"
 
 #include <QWidget>
 
@@ -9,6 +9,13 @@ void MakeFixedDialog(QWidget* window, int clientWidth, int clientHeight) {
                            Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
                            Qt::MSWindowsFixedSizeDialogHint);
     window->setFixedSize(clientWidth, clientHeight);
+}
+
+QString LabelLines(const QString& designText) {
+    QString lines = designText;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lines;
 }
 
 }  // namespace radexo::ui
