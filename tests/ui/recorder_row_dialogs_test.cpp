@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -256,6 +257,12 @@ TEST_F(RecorderDialogsTest, AConstantFillWritesRecomputesRefreshesOnceAndHides) 
     table.setRow(9, {"-2", "2", ""});
     auto* grid = find<QTableView>(power(), QStringLiteral("tavke"));
     QSignalSpy changed(grid->model(), &QAbstractItemModel::dataChanged);
+    // The grid is told of the change while the busy cursor shows.
+    Qt::CursorShape cursorAtRefresh = Qt::ArrowCursor;
+    QObject::connect(grid->model(), &QAbstractItemModel::dataChanged, grid, [&] {
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            cursorAtRefresh = cursor->shape();
+    });
 
     command(power(), "extaddconbybatch");
     QWidget* form10 = dialog(FormId::Form10);
@@ -271,6 +278,7 @@ TEST_F(RecorderDialogsTest, AConstantFillWritesRecomputesRefreshesOnceAndHides) 
     EXPECT_EQ(table.cell(1, 6), "");
     EXPECT_EQ(table.cell(3, 9), "");  // -2 under an even exponent keeps its result
     EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(cursorAtRefresh, Qt::WaitCursor);
     EXPECT_FALSE(form10->isVisible());
     for (const char* name : {"addvalue", "addbegin", "addend"})
         EXPECT_EQ(text(FormId::Form10, name), QString()) << name;
