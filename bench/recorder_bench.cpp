@@ -273,11 +273,10 @@ void BM_BlockCommands(benchmark::State& state) {
         std::vector<Row> rows(static_cast<size_t>(kBigRows - 1));
         for (size_t r = 0; r < rows.size(); r += 997)
             rows[r] = {"8", "3", "2"};
-        gSamples["delete_all_vector"].push_back(Timed([&] {
-            rows.clear();
-            rows.resize(1);
-        }));
+        // The table gives the room of the rows back, so the vector does too.
+        gSamples["delete_all_vector"].push_back(Timed([&] { rows = std::vector<Row>(1); }));
         rows.resize(static_cast<size_t>(kBigRows - 1));
+        rows.shrink_to_fit();
         for (size_t r = 0; r < rows.size(); r += 997)
             rows[r] = {"8", "3", "2"};
         gSamples["clear_vector"].push_back(Timed([&] {

@@ -11,7 +11,8 @@
 //
 // The dialogs of the recorders (RecorderDialog) are separate windows of the
 // WindowSet. A menu entry that opens one is enabled only while that window
-// exists; the command calls its openFrom() with this window and the entry's
+// exists (and is a RecorderDialog); the command calls its openFrom() with this
+// window and the entry's
 // name, and the dialog changes this window's table and panels through the
 // public functions below.
 //
@@ -162,6 +163,7 @@ private:
     void placeControls();
     void connectControls();
     void openDialog(FormId id, const QString& command);
+    void resizeClientArea();
     // Moves the grid's current cell to the table's current row.
     void syncCurrentCell();
     // Runs a table command: a refused row count or size shows a warning box
