@@ -2,13 +2,15 @@
 // the folder given on the command line, as the windows look after start, and
 // the approximation window once more after the typical run (radicand 2,
 // index 2, bound 0.1), so long result lines can be checked too, and both
-// recorders once more with a few rows of data and a two-line introduction.
+// recorders once more with a few rows of data and a two-line introduction, and
+// the row and fill dialogs as a recorder opens them.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QWidget>
 #include <cstdio>
+#include <utility>
 
 #include "ui/application.h"
 #include "ui/approximation_window.h"
@@ -90,6 +92,24 @@ int main(int argc, char** argv) {
         r.window->refreshTitleAndIntro();
         ok = Render(r.window, dir, QString::fromLatin1(r.name)) && ok;
         r.window->hide();
+    }
+
+    // The row and fill dialogs as the root recorder opens them (its column
+    // words are the longest).
+    radexo::ui::RecorderWindow* root = windows.recorderForCallerTag(QStringLiteral("Unit4"));
+    const std::pair<void (radexo::ui::RecorderWindow::*)(), radexo::ui::FormId> openers[] = {
+        {&radexo::ui::RecorderWindow::addmorerowClick, radexo::ui::FormId::Form8},
+        {&radexo::ui::RecorderWindow::delmorerowClick, radexo::ui::FormId::Form9},
+        {&radexo::ui::RecorderWindow::extaddconbybatchClick, radexo::ui::FormId::Form10},
+        {&radexo::ui::RecorderWindow::extaddvarbybatchClick, radexo::ui::FormId::Form11},
+    };
+    for (const auto& [open, id] : openers) {
+        QWidget* dialog = windows.window(id);
+        if (!root || !dialog)
+            continue;
+        (root->*open)();
+        ok = Render(dialog, dir, dialog->objectName() + QStringLiteral("-opened")) && ok;
+        dialog->hide();
     }
     return ok ? 0 : 1;
 }
