@@ -4,6 +4,7 @@
 
 #include "ui/approximation_window.h"
 #include "ui/calculator_window.h"
+#include "ui/recorder_window.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
@@ -17,8 +18,12 @@ WindowSet::WindowSet() {
     };
     form1_ = static_cast<TForm1*>(keep(FormId::Form1, std::make_unique<TForm1>(*this)));
     form2_ = static_cast<TForm2*>(keep(FormId::Form2, std::make_unique<TForm2>(*this)));
+    form3_ = static_cast<TForm3*>(keep(FormId::Form3, std::make_unique<TForm3>(*this)));
+    form4_ = static_cast<TForm4*>(keep(FormId::Form4, std::make_unique<TForm4>(*this)));
     // Commands that show windows follow the windows that exist now.
     form1_->updateWindowCommands();
+    form3_->updateWindowCommands();
+    form4_->updateWindowCommands();
 }
 
 WindowSet::~WindowSet() {
@@ -37,6 +42,22 @@ std::vector<QWidget*> WindowSet::windows() const {
         if (window)
             result.push_back(window.get());
     return result;
+}
+
+RecorderWindow* WindowSet::recorderForCallerTag(const QString& tag) const {
+    if (tag == QLatin1String("Unit4"))
+        return form4_;
+    if (tag == QLatin1String("Unit3"))
+        return form3_;
+    return nullptr;
+}
+
+RecorderWindow* WindowSet::recorderForKindWord(const QString& word) const {
+    if (word == QStringLiteral("乘方"))
+        return form3_;
+    if (word == QStringLiteral("开方"))
+        return form4_;
+    return nullptr;
 }
 
 void WindowSet::showMainWindow() {
