@@ -4,7 +4,10 @@
 
 #include "ui/approximation_window.h"
 #include "ui/calculator_window.h"
+#include "ui/column_widths_dialog.h"
+#include "ui/file_properties_dialog.h"
 #include "ui/recorder_window.h"
+#include "ui/single_value_prompt.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
@@ -20,6 +23,9 @@ WindowSet::WindowSet() {
     form2_ = static_cast<TForm2*>(keep(FormId::Form2, std::make_unique<TForm2>(*this)));
     form3_ = static_cast<TForm3*>(keep(FormId::Form3, std::make_unique<TForm3>(*this)));
     form4_ = static_cast<TForm4*>(keep(FormId::Form4, std::make_unique<TForm4>(*this)));
+    keep(FormId::Form6, std::make_unique<TForm6>(*this));
+    keep(FormId::Form7, std::make_unique<TForm7>(*this));
+    keep(FormId::Form12, std::make_unique<TForm12>(*this));
     // Commands that show windows follow the windows that exist now.
     form1_->updateWindowCommands();
     form3_->updateWindowCommands();
