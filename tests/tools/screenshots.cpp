@@ -1,7 +1,8 @@
 // radexo-screenshots: renders every window of the program to a PNG file in
 // the folder given on the command line, as the windows look after start, and
 // the approximation window once more after the typical run (radicand 2,
-// index 2, bound 0.1), so long result lines can be checked too.
+// index 2, bound 0.1), so long result lines can be checked too, and the
+// recorders' format and file properties dialogs as each recorder opens them.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "ui/application.h"
 #include "ui/approximation_window.h"
 #include "ui/prompted_field.h"
+#include "ui/recorder_window.h"
 #include "ui/window_set.h"
 #include "ui/window_style.h"
 
@@ -27,6 +29,40 @@ bool Render(QWidget* window, const QDir& dir, const QString& name) {
     }
     std::printf("%s\n", qPrintable(file));
     return true;
+}
+
+// The format and file properties dialogs as each recorder opens them:
+// Form6-Unit3-setrowheight.png and so on.
+bool RenderRecorderDialogs(radexo::ui::WindowSet& windows, const QDir& dir) {
+    using radexo::ui::FormId;
+    const struct {
+        FormId dialog;
+        const char* command;
+    } openers[] = {
+        {FormId::Form6, "setrowheight"},     {FormId::Form6, "settableheight"},
+        {FormId::Form6, "settablewidth"},    {FormId::Form7, "setcolwidth"},
+        {FormId::Form12, "propertyshowing"},
+    };
+    bool ok = true;
+    for (radexo::ui::RecorderWindow* recorder :
+         {static_cast<radexo::ui::RecorderWindow*>(windows.form3()),
+          static_cast<radexo::ui::RecorderWindow*>(windows.form4())}) {
+        radexo::ui::ShowAndRaise(recorder);
+        for (const auto& o : openers) {
+            QWidget* dialog = windows.window(o.dialog);
+            auto* opener = dynamic_cast<radexo::ui::RecorderDialog*>(dialog);
+            if (!opener)
+                continue;
+            opener->openFrom(*recorder, QString::fromLatin1(o.command));
+            ok = Render(dialog, dir,
+                        dialog->objectName() + QLatin1Char('-') + recorder->callerTag() +
+                            QLatin1Char('-') + QString::fromLatin1(o.command)) &&
+                 ok;
+            dialog->hide();
+        }
+        recorder->hide();
+    }
+    return ok;
 }
 
 }  // namespace
@@ -60,5 +96,6 @@ int main(int argc, char** argv) {
     }
     form2->gotorootClick();
     ok = Render(form2, dir, QStringLiteral("Form2-run")) && ok;
+    ok = RenderRecorderDialogs(windows, dir) && ok;
     return ok ? 0 : 1;
 }
