@@ -203,6 +203,13 @@ protected:
                         return true;
                 }
             }
+        } else if (event->type() == QEvent::ShortcutOverride) {
+            // The window's menu commands win over the editor's own keys
+            // (Ctrl+Delete, Ctrl+Insert).
+            if (window_.isCommandKey(*static_cast<QKeyEvent*>(event))) {
+                event->ignore();
+                return true;
+            }
         } else if (event->type() == QEvent::FocusOut) {
             // Another window taking the focus (an error box, the user switching
             // windows) leaves the editor open, as a focus move inside the window
@@ -513,7 +520,9 @@ void RecorderWindow::applyFormat() {
     if (!built_)
         return;
     const int rowHeight = SectionSize(table_.rowHeight(), 1);
-    static_cast<GridHeader*>(tavke_->horizontalHeader())->setRowHeight(rowHeight);
+    // The header row is never drawn taller than the grid.
+    static_cast<GridHeader*>(tavke_->horizontalHeader())
+        ->setRowHeight(std::min(rowHeight, WidgetSize(table_.tableHeight())));
     tavke_->verticalHeader()->setDefaultSectionSize(rowHeight);
     QHeaderView* columns = tavke_->horizontalHeader();
     for (int c = 0; c < 4; ++c)
@@ -780,6 +789,14 @@ void RecorderWindow::tavkeSetEditText(int column, Whole row, const QString& text
         if (column != 3)
             model_->cellChanged(3, row);
     }
+}
+
+bool RecorderWindow::isCommandKey(const QKeyEvent& event) const {
+    const QKeySequence pressed(event.keyCombination());
+    for (const QAction* a : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == pressed)
+            return true;
+    return false;
 }
 
 void RecorderWindow::tavkeKeyPress(QChar& key) {

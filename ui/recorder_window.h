@@ -27,6 +27,7 @@
 #include "ui/platform.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTableView;
@@ -117,6 +118,8 @@ public:
     // A character typed into the grid or its editor; set to a null QChar to
     // discard it.
     void tavkeKeyPress(QChar& key);
+    // Whether a key press is the shortcut of one of this window's commands.
+    bool isCommandKey(const QKeyEvent& event) const;
     // Ctrl+C in the grid: the selected range as tab-separated lines.
     void copySelection();
     QString selectionText() const;

@@ -61,16 +61,26 @@ void StatusPanels::paintEvent(QPaintEvent*) {
     frame.midLineWidth = 0;
     frame.state |= QStyle::State_Sunken;
     for (int i = 0; i < panelCount(); ++i) {
-        const QRect cell = panelRect(i).adjusted(0, kPanelGap, -kPanelGap, 0);
+        // The last panel reaches the bar's right edge.
+        const int rightGap = i + 1 == panelCount() ? 0 : kPanelGap;
+        const QRect cell = panelRect(i).adjusted(0, kPanelGap, -rightGap, 0);
         if (cell.width() <= 0)
             continue;
         frame.rect = cell;
         style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
         const Panel& p = panels_[static_cast<size_t>(i)];
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(cell.adjusted(kTextMargin, 0, -kTextMargin, 0),
+        // A text that does not fit gives up its margins and its outer blanks
+        // before it is cut.
+        QRect room = cell.adjusted(kTextMargin, 0, -kTextMargin, 0);
+        QString shown = p.text;
+        if (fontMetrics().horizontalAdvance(shown) > room.width()) {
+            room = cell.adjusted(1, 0, -1, 0);
+            shown = shown.trimmed();
+        }
+        painter.drawText(room,
                          static_cast<int>(p.alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
-                         p.text);
+                         shown);
     }
 }
 

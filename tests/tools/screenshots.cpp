@@ -1,8 +1,10 @@
 // radexo-screenshots: renders every window of the program to a PNG file in
 // the folder given on the command line, as the windows look after start, and
 // the approximation window once more after the typical run (radicand 2,
-// index 2, bound 0.1), so long result lines can be checked too, and the
-// recorders' format and file properties dialogs as each recorder opens them.
+// index 2, bound 0.1), so long result lines can be checked too, both
+// recorders once more with a few rows of data and a two-line introduction,
+// and the recorders' format and file properties dialogs as each recorder
+// opens them.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -96,6 +98,31 @@ int main(int argc, char** argv) {
     }
     form2->gotorootClick();
     ok = Render(form2, dir, QStringLiteral("Form2-run")) && ok;
+    form2->hide();
+
+    const struct {
+        radexo::ui::RecorderWindow* window;
+        const char* name;
+        const char* rows[3][2];
+        const char* intro;
+    } recorders[] = {
+        {windows.form3(), "Form3-data", {{"2", "10"}, {"-2", "3"}, {"1.5", "2"}},
+         "简介：二的乘方与负数的乘方\n第二行说明"},
+        {windows.form4(), "Form4-data", {{"27", "3"}, {"-8", "3"}, {"2", "2"}},
+         "简介：立方根与平方根\n第二行说明"},
+    };
+    for (const auto& r : recorders) {
+        radexo::RecordTable& table = r.window->table();
+        for (int i = 0; i < 3; ++i) {
+            table.ApplyEdit(1, i + 1, r.rows[i][0]);
+            table.ApplyEdit(2, i + 1, r.rows[i][1]);
+        }
+        table.setIntroLine(r.intro);
+        r.window->rowsChanged({1, 3});
+        r.window->refreshTitleAndIntro();
+        ok = Render(r.window, dir, QString::fromLatin1(r.name)) && ok;
+        r.window->hide();
+    }
     ok = RenderRecorderDialogs(windows, dir) && ok;
     return ok ? 0 : 1;
 }
