@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/text_file.h"
@@ -276,11 +277,19 @@ TEST_F(RecorderWindowTest, MenuHasEveryEntryInOrderWithItsShortcut) {
         }
         EXPECT_EQ(shown, entries) << title.toStdString();
     }
-    // The dialogs are not part of the program here, so their entries are off.
-    for (const char* name : {"propertyshowing", "addmorerow", "delmorerow", "setrowheight",
-                             "setcolwidth", "settableheight", "settablewidth", "extaddconbybatch",
-                             "extaddvarbybatch", "tiaddconbybatch", "tiaddvarbybatch"})
-        EXPECT_FALSE(w->findChild<QAction*>(QString::fromLatin1(name))->isEnabled()) << name;
+    // A dialog's entry is on exactly while its window is part of the program.
+    const std::pair<const char*, FormId> dialogs[] = {
+        {"propertyshowing", FormId::Form12}, {"addmorerow", FormId::Form8},
+        {"delmorerow", FormId::Form9},       {"setrowheight", FormId::Form6},
+        {"setcolwidth", FormId::Form7},      {"settableheight", FormId::Form6},
+        {"settablewidth", FormId::Form6},    {"extaddconbybatch", FormId::Form10},
+        {"extaddvarbybatch", FormId::Form11}, {"tiaddconbybatch", FormId::Form10},
+        {"tiaddvarbybatch", FormId::Form11},
+    };
+    for (const auto& [name, id] : dialogs)
+        EXPECT_EQ(w->findChild<QAction*>(QString::fromLatin1(name))->isEnabled(),
+                  windows().window(id) != nullptr)
+            << name;
     for (const char* name : {"reading", "saving", "adding", "clearing", "addcol", "delcol",
                              "delcolall", "showid", "hideid", "resume"})
         EXPECT_TRUE(w->findChild<QAction*>(QString::fromLatin1(name))->isEnabled()) << name;
