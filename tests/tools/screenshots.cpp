@@ -16,6 +16,7 @@
 #include "ui/approximation_window.h"
 #include "ui/prompted_field.h"
 #include "ui/recorder_window.h"
+#include "ui/single_value_prompt.h"
 #include "ui/window_set.h"
 #include "ui/window_style.h"
 
@@ -64,6 +65,18 @@ bool RenderRecorderDialogs(radexo::ui::WindowSet& windows, const QDir& dir) {
         }
         recorder->hide();
     }
+    // The root recorder after its table height was set to 300 through the
+    // prompt: the status bars sit below the grid.
+    radexo::ui::RecorderWindow* root = windows.form4();
+    if (auto* prompt = dynamic_cast<radexo::ui::TForm6*>(windows.window(FormId::Form6))) {
+        radexo::ui::ShowAndRaise(root);
+        prompt->openFrom(*root, QStringLiteral("settableheight"));
+        prompt->findChild<QLineEdit*>(QStringLiteral("information"))
+            ->setText(QStringLiteral("300"));
+        prompt->okClick();
+        ok = Render(root, dir, QStringLiteral("Form4-tableheight300")) && ok;
+        root->hide();
+    }
     return ok;
 }
 
@@ -106,9 +119,13 @@ int main(int argc, char** argv) {
         const char* rows[3][2];
         const char* intro;
     } recorders[] = {
-        {windows.form3(), "Form3-data", {{"2", "10"}, {"-2", "3"}, {"1.5", "2"}},
+        {windows.form3(),
+         "Form3-data",
+         {{"2", "10"}, {"-2", "3"}, {"1.5", "2"}},
          "简介：二的乘方与负数的乘方\n第二行说明"},
-        {windows.form4(), "Form4-data", {{"27", "3"}, {"-8", "3"}, {"2", "2"}},
+        {windows.form4(),
+         "Form4-data",
+         {{"27", "3"}, {"-8", "3"}, {"2", "2"}},
          "简介：立方根与平方根\n第二行说明"},
     };
     for (const auto& r : recorders) {
