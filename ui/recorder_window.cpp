@@ -544,18 +544,21 @@ QSize RecorderWindow::outerSize() const {
 
 void RecorderWindow::setOuterWidth(int width) {
     clientWidth_ = std::clamp(width - kFrameWidth, 0, QWIDGETSIZE_MAX);
-    if (built_) {
-        MakeFixedWindow(this, clientWidth_, clientHeight_);
-        placeControls();
-    }
+    resizeClientArea();
 }
 
 void RecorderWindow::setOuterHeight(int height) {
     clientHeight_ = std::clamp(height - kFrameHeight, 0, QWIDGETSIZE_MAX);
-    if (built_) {
-        MakeFixedWindow(this, clientWidth_, clientHeight_);
-        placeControls();
-    }
+    resizeClientArea();
+}
+
+void RecorderWindow::resizeClientArea() {
+    if (!built_)
+        return;
+    // The window stays fixed-size; only the size it is fixed at changes.
+    centralWidget()->setFixedSize(clientWidth_, clientHeight_);
+    placeControls();
+    adjustSize();
 }
 
 void RecorderWindow::resizeToTable() {
@@ -842,6 +845,9 @@ bool RecorderWindow::eventFilter(QObject* watched, QEvent* event) {
             copySelection();
             return true;
         }
+        // Selecting the whole grid (to copy it) types nothing.
+        if (key->matches(QKeySequence::SelectAll))
+            return QMainWindow::eventFilter(watched, event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
             key->key() != Qt::Key_Escape) {
             QChar typed = TypedCharacter(*key);

@@ -162,6 +162,7 @@ private:
     void placeControls();
     void connectControls();
     void openDialog(FormId id, const QString& command);
+    void resizeClientArea();
     // Moves the grid's current cell to the table's current row.
     void syncCurrentCell();
     // Runs a table command: a refused row count or size shows a warning box

@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
+#include <QTimer>
+#include <functional>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +22,7 @@
 
 #include "core/text_file.h"
 #include "support/ui_test.h"
+#include "ui/approximation_window.h"
 #include "ui/calculator_window.h"
 #include "ui/recorder_window.h"
 #include "ui/status_panels.h"
@@ -364,7 +368,10 @@ TEST_F(RecorderWindowTest, RestoringTheDefaultFormatAfterAHeightChange) {
     w->applyFormat();
     w->setOuterHeight(300 + 110);
     EXPECT_EQ(grid(w)->height(), 300);
+    EXPECT_EQ(w->centralWidget()->size(), QSize(512, 356));
     Press(w, Qt::Key_F12);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->centralWidget()->size(), QSize(510, 324));
     EXPECT_EQ(grid(w)->size(), QSize(478, 214));
     EXPECT_EQ(w->outerSize(), QSize(520, 378));
     EXPECT_EQ(panel(w, "stat1", 1), QStringLiteral("表格高度：214像素"));
@@ -518,6 +525,71 @@ TEST_F(RecorderWindowTest, CtrlCCopiesTheSelectedRangeAsTabSeparatedLines) {
     // Copying opened no editor and changed no cell.
     EXPECT_EQ(QApplication::focusWidget(), view);
     EXPECT_EQ(w->table().cell(1, 1), "2");
+    // Ctrl+A selects the whole grid, which copies as a whole.
+    w->table().SetDataRowCount(3);
+    w->rowCountChanged();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("1\t2\t3\t8\n2\t5\t\t\n3\t\t\t\n"));
+}
+
+// The program's own file dialogs, as the recorders and the approximation
+// window configure them: the open dialogs take only files that exist, the
+// recorders' save dialog proposes its name and adds no extension.
+struct SeenDialog {
+    QFileDialog::AcceptMode mode;
+    QFileDialog::FileMode fileMode;
+    QStringList filters;
+    QString defaultSuffix;
+    QStringList selected;
+};
+
+// Runs one file command against the real dialog, notes how the dialog was
+// set up and cancels it.
+SeenDialog RunRealDialog(const std::function<void()>& command) {
+    SeenDialog seen{};
+    bool found = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        found = true;
+        seen = {dialog->acceptMode(), dialog->fileMode(), dialog->nameFilters(),
+                dialog->defaultSuffix(), dialog->selectedFiles()};
+        dialog->reject();
+    });
+    command();
+    EXPECT_TRUE(found) << "no file dialog";
+    return seen;
+}
+
+TEST(RecorderFileDialogs, OpenDialogsTakeOnlyExistingFiles) {
+    Platform* before = InstallPlatform(nullptr);
+    WindowSet windows;
+    RecorderWindow* power = windows.form3();
+    power->show();
+
+    const SeenDialog save = RunRealDialog([power] { power->savingClick(); });
+    EXPECT_EQ(save.mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(save.filters, (QStringList{QStringLiteral("乘方记录文件(*.cfini)"),
+                                         QStringLiteral("数据文件(*.ini)")}));
+    EXPECT_EQ(save.defaultSuffix, QString());
+    ASSERT_EQ(save.selected.size(), 1);
+    EXPECT_TRUE(save.selected[0].endsWith(QStringLiteral("/乘方记录.cfini")))
+        << save.selected[0].toStdString();
+
+    const SeenDialog open = RunRealDialog([power] { power->readingClick(); });
+    EXPECT_EQ(open.mode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(open.fileMode, QFileDialog::ExistingFile);
+    EXPECT_EQ(RunRealDialog([power] { power->addingClick(); }).fileMode,
+              QFileDialog::ExistingFile);
+    EXPECT_EQ(RunRealDialog([&windows] { windows.form2()->readingClick(); }).fileMode,
+              QFileDialog::ExistingFile);
+    EXPECT_EQ(RunRealDialog([&windows] { windows.form2()->addingClick(); }).fileMode,
+              QFileDialog::ExistingFile);
+    // Cancelled: nothing changed.
+    EXPECT_EQ(power->table().rowCount(), 9);
+    InstallPlatform(before);
 }
 
 }  // namespace
