@@ -5,8 +5,11 @@
 #include "ui/approximation_window.h"
 #include "ui/batch_fill_dialogs.h"
 #include "ui/calculator_window.h"
+#include "ui/column_widths_dialog.h"
+#include "ui/file_properties_dialog.h"
 #include "ui/recorder_window.h"
 #include "ui/row_range_dialogs.h"
+#include "ui/single_value_prompt.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
@@ -22,10 +25,13 @@ WindowSet::WindowSet() {
     form2_ = static_cast<TForm2*>(keep(FormId::Form2, std::make_unique<TForm2>(*this)));
     form3_ = static_cast<TForm3*>(keep(FormId::Form3, std::make_unique<TForm3>(*this)));
     form4_ = static_cast<TForm4*>(keep(FormId::Form4, std::make_unique<TForm4>(*this)));
+    keep(FormId::Form6, std::make_unique<TForm6>(*this));
+    keep(FormId::Form7, std::make_unique<TForm7>(*this));
     keep(FormId::Form8, std::make_unique<TForm8>(*this));
     keep(FormId::Form9, std::make_unique<TForm9>(*this));
     keep(FormId::Form10, std::make_unique<TForm10>(*this));
     keep(FormId::Form11, std::make_unique<TForm11>(*this));
+    keep(FormId::Form12, std::make_unique<TForm12>(*this));
     // Commands that show windows follow the windows that exist now.
     form1_->updateWindowCommands();
     form3_->updateWindowCommands();

@@ -1,9 +1,10 @@
 // radexo-screenshots: renders every window of the program to a PNG file in
 // the folder given on the command line, as the windows look after start, and
 // the approximation window once more after the typical run (radicand 2,
-// index 2, bound 0.1), so long result lines can be checked too, and both
-// recorders once more with a few rows of data and a two-line introduction, and
-// the row and fill dialogs as a recorder opens them.
+// index 2, bound 0.1), so long result lines can be checked too, both
+// recorders once more with a few rows of data and a two-line introduction,
+// the row and fill dialogs as a recorder opens them, and the recorders'
+// format and file properties dialogs as each recorder opens them.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "ui/approximation_window.h"
 #include "ui/prompted_field.h"
 #include "ui/recorder_window.h"
+#include "ui/single_value_prompt.h"
 #include "ui/window_set.h"
 #include "ui/window_style.h"
 
@@ -31,6 +33,52 @@ bool Render(QWidget* window, const QDir& dir, const QString& name) {
     }
     std::printf("%s\n", qPrintable(file));
     return true;
+}
+
+// The format and file properties dialogs as each recorder opens them:
+// Form6-Unit3-setrowheight.png and so on.
+bool RenderRecorderDialogs(radexo::ui::WindowSet& windows, const QDir& dir) {
+    using radexo::ui::FormId;
+    const struct {
+        FormId dialog;
+        const char* command;
+    } openers[] = {
+        {FormId::Form6, "setrowheight"},     {FormId::Form6, "settableheight"},
+        {FormId::Form6, "settablewidth"},    {FormId::Form7, "setcolwidth"},
+        {FormId::Form12, "propertyshowing"},
+    };
+    bool ok = true;
+    for (radexo::ui::RecorderWindow* recorder :
+         {static_cast<radexo::ui::RecorderWindow*>(windows.form3()),
+          static_cast<radexo::ui::RecorderWindow*>(windows.form4())}) {
+        radexo::ui::ShowAndRaise(recorder);
+        for (const auto& o : openers) {
+            QWidget* dialog = windows.window(o.dialog);
+            auto* opener = dynamic_cast<radexo::ui::RecorderDialog*>(dialog);
+            if (!opener)
+                continue;
+            opener->openFrom(*recorder, QString::fromLatin1(o.command));
+            ok = Render(dialog, dir,
+                        dialog->objectName() + QLatin1Char('-') + recorder->callerTag() +
+                            QLatin1Char('-') + QString::fromLatin1(o.command)) &&
+                 ok;
+            dialog->hide();
+        }
+        recorder->hide();
+    }
+    // The root recorder after its table height was set to 300 through the
+    // prompt: the status bars sit below the grid.
+    radexo::ui::RecorderWindow* root = windows.form4();
+    if (auto* prompt = dynamic_cast<radexo::ui::TForm6*>(windows.window(FormId::Form6))) {
+        radexo::ui::ShowAndRaise(root);
+        prompt->openFrom(*root, QStringLiteral("settableheight"));
+        prompt->findChild<QLineEdit*>(QStringLiteral("information"))
+            ->setText(QStringLiteral("300"));
+        prompt->okClick();
+        ok = Render(root, dir, QStringLiteral("Form4-tableheight300")) && ok;
+        root->hide();
+    }
+    return ok;
 }
 
 }  // namespace
@@ -111,5 +159,6 @@ int main(int argc, char** argv) {
         ok = Render(dialog, dir, dialog->objectName() + QStringLiteral("-opened")) && ok;
         dialog->hide();
     }
+    ok = RenderRecorderDialogs(windows, dir) && ok;
     return ok ? 0 : 1;
 }
