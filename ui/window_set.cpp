@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
+#include "ui/approximation_manual_window.h"
 #include "ui/approximation_window.h"
 #include "ui/calculator_window.h"
+#include "ui/help_window.h"
+#include "ui/recorder_manual_window.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
@@ -17,6 +20,9 @@ WindowSet::WindowSet() {
     };
     form1_ = static_cast<TForm1*>(keep(FormId::Form1, std::make_unique<TForm1>(*this)));
     form2_ = static_cast<TForm2*>(keep(FormId::Form2, std::make_unique<TForm2>(*this)));
+    keep(FormId::Form5, std::make_unique<TForm5>(*this));
+    keep(FormId::Form51, std::make_unique<TForm51>());
+    keep(FormId::Form52, std::make_unique<TForm52>());
     // Commands that show windows follow the windows that exist now.
     form1_->updateWindowCommands();
 }
