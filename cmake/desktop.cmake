@@ -82,3 +82,24 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)
+
+# ---- tests -----------------------------------------------------------------
+# The start probe: a Qt plugin that the installed program loads in the install
+# test (see tests/tools/start_probe.cpp).
+add_library(radexo_start_probe MODULE ${CMAKE_SOURCE_DIR}/tests/tools/start_probe.cpp)
+target_link_libraries(radexo_start_probe PRIVATE Qt6::Widgets)
+set_target_properties(radexo_start_probe PROPERTIES
+    AUTOMOC ON LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probe-plugins/generic)
+
+add_test(NAME desktop_entry_valid
+         COMMAND desktop-file-validate ${RADEXO_DATA}/${RADEXO_APP_ID}.desktop)
+add_test(NAME metainfo_valid
+         COMMAND appstreamcli validate --no-net ${RADEXO_DATA}/${RADEXO_APP_ID}.metainfo.xml)
+add_test(NAME install_into_destdir
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_COMMAND}
+                 ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/probe-plugins)
+add_test(NAME debian_package
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_CPACK_COMMAND}
+                 ${CMAKE_BINARY_DIR})
+# A start that never ends would otherwise hold the test run.
+set_tests_properties(install_into_destdir debian_package PROPERTIES TIMEOUT 300)
