@@ -160,6 +160,19 @@ TEST_F(HelpWindowTest, WindowsHaveTheirCaptionsSizesTitlesAndWhiteBackground) {
     }
 }
 
+TEST_F(HelpWindowTest, EveryWindowShowsTheProgramIconAndTheLinksTheirPictures) {
+    for (QWidget* window : windows().windows()) {
+        const QList<QSize> sizes = window->windowIcon().availableSizes();
+        EXPECT_TRUE(sizes.contains(QSize(16, 16))) << window->objectName().toStdString();
+        EXPECT_TRUE(sizes.contains(QSize(256, 256))) << window->objectName().toStdString();
+    }
+    for (const char* picture : {"img1", "img2"}) {
+        auto* label = find<QLabel>(help_, QString::fromLatin1(picture));
+        EXPECT_FALSE(label->pixmap().isNull()) << picture;
+        EXPECT_EQ(label->size(), QSize(14, 14)) << picture;
+    }
+}
+
 TEST_F(HelpWindowTest, HelpGroupsTellTheAuthorsAddress) {
     auto* feedback = find<QLabel>(help_, QStringLiteral("feedbacktext"));
     EXPECT_TRUE(feedback->accessibleName().contains(TForm1::AuthorAddress()));
