@@ -1,5 +1,6 @@
 #include "ui/window_set.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include "ui/approximation_manual_window.h"
@@ -28,6 +29,11 @@ WindowSet::WindowSet() {
 }
 
 WindowSet::~WindowSet() {
+    // The focus leaves the windows while they are whole: a field that still
+    // had it would lose it while its window is half destroyed, and its
+    // focus handlers would call into that window.
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
     // In reverse order of creation: the main window goes last.
     for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
         it->reset();
