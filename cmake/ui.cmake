@@ -53,3 +53,6 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
     add_executable(radexo-screenshots ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
     target_link_libraries(radexo-screenshots PRIVATE radexo_ui)
 endif()
+
+# The icons and the installation: program, icon, desktop entry, metainfo, .deb.
+include(cmake/desktop.cmake)
