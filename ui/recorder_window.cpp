@@ -449,8 +449,7 @@ void RecorderWindow::createMenus() {
 
 void RecorderWindow::placeControls() {
     title_->setGeometry(0, 0, clientWidth_, 20);
-    tavke_->setGeometry(kGridLeft, kGridTop, WidgetSize(table_.tableWidth()),
-                        WidgetSize(table_.tableHeight()));
+    tavke_->setGeometry(QRect(QPoint(kGridLeft, kGridTop), gridSize()));
     // The status bars keep to the bottom edge and stay in front of a grid
     // taller than the room above them.
     int top = clientHeight_ - 3 * kStatusHeight;
@@ -526,7 +525,14 @@ void RecorderWindow::applyFormat() {
     QHeaderView* columns = tavke_->horizontalHeader();
     for (int c = 0; c < 4; ++c)
         columns->resizeSection(c, SectionSize(table_.colWidth(c), 0));
-    tavke_->resize(WidgetSize(table_.tableWidth()), WidgetSize(table_.tableHeight()));
+    tavke_->resize(gridSize());
+}
+
+QSize RecorderWindow::gridSize() const {
+    // A grid larger than the window (a file's size in a window that keeps
+    // its own) ends at the window's edges, so its scroll bar stays in reach.
+    return {std::min(WidgetSize(table_.tableWidth()), std::max(0, clientWidth_ - kGridLeft)),
+            std::min(WidgetSize(table_.tableHeight()), std::max(0, clientHeight_ - kGridTop))};
 }
 
 void RecorderWindow::refreshTitleAndIntro() {

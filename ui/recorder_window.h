@@ -164,6 +164,8 @@ private:
     void connectControls();
     void openDialog(FormId id, const QString& command);
     void resizeClientArea();
+    // The grid's size: the table's, within the client area.
+    QSize gridSize() const;
     // Moves the grid's current cell to the table's current row.
     void syncCurrentCell();
     // Runs a table command: a refused row count or size shows a warning box

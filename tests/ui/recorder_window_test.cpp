@@ -392,6 +392,23 @@ TEST_F(RecorderWindowTest, ShowingAfterOpeningAFileResetsOnlyTheWidths) {
     EXPECT_EQ(panel(w, "stat1", 1), QStringLiteral("表格高度：300像素"));
 }
 
+TEST_F(RecorderWindowTest, AGridLargerThanTheWindowEndsAtItsEdges) {
+    const QString file = path("large.cfini");
+    write(file, "[main]\r\nRowCount=31\r\nHeight=400\r\nWidth=600\r\n");
+    RecorderWindow* w = open(RecorderKind::Power);
+    platform_.answerOpen(file);
+    Press(w, Qt::Key_F5);
+    // The window keeps its size; the grid stops at the client area's edges.
+    EXPECT_EQ(w->outerSize(), QSize(520, 378));
+    EXPECT_EQ(grid(w)->geometry(), QRect(16, 24, 494, 300));
+    EXPECT_EQ(panel(w, "stat1", 2), QStringLiteral("表格宽度：600像素"));
+    // Sized to the table, the window shows all of it.
+    w->resizeToTable();
+    EXPECT_EQ(w->outerSize(), QSize(642, 564));
+    EXPECT_EQ(grid(w)->geometry(), QRect(16, 24, 600, 400));
+    EXPECT_EQ(find<StatusPanels>(w, QStringLiteral("stat1"))->geometry(), QRect(0, 441, 632, 23));
+}
+
 TEST_F(RecorderWindowTest, RestoringTheDefaultFormatAfterAHeightChange) {
     RecorderWindow* w = open(RecorderKind::Root);
     w->table().setTableHeight(300);
