@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-sanitize bench screenshots fuzz clean
+.PHONY: all deps configure build run test test-sanitize bench screenshots package fuzz clean
 
 all: build
 
@@ -43,6 +43,10 @@ screenshots: build
 		mkdir -p $(BUILD)/screenshots && \
 		QT_QPA_PLATFORM=offscreen $(BUILD)/radexo-screenshots $(BUILD)/screenshots; \
 	else echo "radexo: no windows to render yet"; exit 1; fi
+
+# The Debian package of the program, with its desktop entry, metainfo and icons.
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls $(CURDIR)/$(BUILD)/*.deb
 
 # Each fuzzer runs FUZZ_SECONDS on its own corpus folder under $(FUZZ_BUILD)/corpus, in
 # FUZZ_JOBS processes at once (one a core); the executions of all are added up.

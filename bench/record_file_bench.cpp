@@ -2,7 +2,8 @@
 // in the same run:
 // - save (to a new file, and over an existing file of the same size) against
 //   writing the same bytes with one fwrite followed by fdatasync;
-// - open and append against reading the same file and splitting its lines.
+// - open and append against reading the same file and splitting its lines,
+//   and opening a file of nothing but header lines the same way.
 // Each iteration times the project's call and then the baseline, so both see
 // the same machine. Each benchmark reports the medians project_ms and
 // baseline_ms and their ratio (wall time, disk syncs included), and the same
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -219,6 +221,28 @@ void BM_Append(benchmark::State& state) {
     fs::remove_all(dir);
 }
 
+// A file of nothing but the shortest header lines, the most sections a file
+// of its size can hold, opened against reading and splitting it.
+void BM_OpenHeadersOnly(benchmark::State& state) {
+    const std::string dir = Dir();
+    const std::string path = dir + "/headers.ini";
+    std::string bytes;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        bytes += "[]\n";
+    PlainWrite(path, bytes);
+    bytes = std::string();
+    Timings timings;
+    for (auto _ : state) {
+        RecordTable table(RecorderKind::Power);
+        std::vector<std::string> lines;
+        timings.measure([&] { radexo::OpenRecordFile(table, path); },
+                        [&] { lines = PlainReadLines(path); });
+        benchmark::DoNotOptimize(lines.data());
+    }
+    timings.report(state);
+    fs::remove_all(dir);
+}
+
 BENCHMARK(BM_SaveNewFile)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOverExistingFile)
     ->Arg(50'000)
@@ -228,6 +252,7 @@ BENCHMARK(BM_SaveOverExistingFile)
 BENCHMARK(BM_SafeWriteOnly)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenHeadersOnly)->Arg(2'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -39,13 +39,20 @@ if(RADEXO_BENCH AND NOT RADEXO_SANITIZE AND EXISTS ${CMAKE_SOURCE_DIR}/bench/sta
     target_link_libraries(startup_bench PRIVATE radexo_ui benchmark::benchmark)
 endif()
 
-# The memo benchmark is one of bench/*_bench.cpp, made a target with the core
-# benchmarks; it shows the windows, so it links them too.
+# The memo and recorder benchmarks are among bench/*_bench.cpp, made a target with the core
+# benchmarks; they show windows, so they link them too.
 if(TARGET memo_bench)
     target_link_libraries(memo_bench PRIVATE radexo_ui)
+endif()
+# The recorder benchmark types into the grid with QTest.
+if(TARGET recorder_bench)
+    target_link_libraries(recorder_bench PRIVATE radexo_ui Qt6::Test)
 endif()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
     add_executable(radexo-screenshots ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
     target_link_libraries(radexo-screenshots PRIVATE radexo_ui)
 endif()
+
+# The icons and the installation: program, icon, desktop entry, metainfo, .deb.
+include(cmake/desktop.cmake)

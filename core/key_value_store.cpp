@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 
@@ -215,12 +216,24 @@ void KeyValueWrites::appendEntries(size_t section, std::string& out) const {
 }
 
 std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes) {
+    std::string out;
+    out.reserve(UpToZero(oldBytes).size() + oldBytes.size() / 16 + writes.sizeHint() + 64);
+    MergeWrites(oldBytes, writes, out, nullptr);
+    return out;
+}
+
+void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::string& out,
+                 const std::function<void(std::string&)>& spill) {
     // A zero byte ends the text, as in every text file of the program.
     oldBytes = UpToZero(oldBytes);
     constexpr size_t npos = KeyValueWrites::npos;
     const size_t sections = writes.sectionCount();
-    std::string out;
-    out.reserve(oldBytes.size() + oldBytes.size() / 16 + writes.sizeHint() + 64);
+    // Output that has grown past this goes to `spill` where a line ends.
+    constexpr size_t kSpillAt = size_t{1} << 18;
+    auto maybeSpill = [&] {
+        if (spill && out.size() >= kSpillAt)
+            spill(out);
+    };
     auto putLine = [&out](std::string_view line) { out.append(line).append("\r\n"); };
     auto putEntry = [&](size_t s, std::string_view key, size_t e) {
         out.append(key).append("=");
@@ -275,27 +288,47 @@ std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes)
         return run;
     };
     // While the old file goes on at `at` with the header of the section
-    // written after the current one and all of that section's entries as a
-    // leading run, the section is written whole, as the line by line merge
-    // below would write it; returns where the old file goes on. The current
-    // section is the last one taken.
+    // written after the current one, spelled as it is written, and all of
+    // that section's entries as a leading run, the section is written whole,
+    // as the line by line merge below would write it; returns where the old
+    // file goes on. The current section is the last one taken.
+    std::string header;
     auto fastForward = [&](size_t at) {
+        const size_t first = current;
         for (size_t next = current + 1; next < sections && !merged[next]; ++next) {
-            const size_t lineEnd = FindLineEnd(oldBytes, at);
-            const std::string_view header = oldBytes.substr(at, lineEnd - at);
-            std::optional<std::string_view> name = HeaderName(header);
-            if (!name || writes.findSection(*name) != next)
+            // Most often the old section reads exactly as the new one is
+            // written (a file saved again with few changes): the bytes
+            // written show it with one comparison.
+            const size_t mark = out.size();
+            writes.appendSection(next, out);
+            const size_t written = out.size() - mark;
+            if (oldBytes.size() - at >= written &&
+                std::memcmp(oldBytes.data() + at, out.data() + mark, written) == 0) {
+                merged[next] = 1;
+                current = next;
+                at += written;
+                maybeSpill();
+                continue;
+            }
+            out.resize(mark);
+            header.assign("[");
+            writes.appendSectionName(next, header);
+            header.push_back(']');
+            const size_t k = header.size();
+            if (oldBytes.size() - at <= k || oldBytes.compare(at, k, header) != 0 ||
+                (oldBytes[at + k] != '\r' && oldBytes[at + k] != '\n'))
                 break;
-            size_t end = SkipLineEnd(oldBytes, lineEnd);
+            size_t end = SkipLineEnd(oldBytes, at + k);
             if (leadingRun(next, end) != writes.entryCount(next))
                 break;
             merged[next] = 1;
             current = next;
-            written.assign(writes.entryCount(next), 1);
-            putLine(header);
-            writes.appendEntries(next, out);
+            writes.appendSection(next, out);
+            maybeSpill();
             at = end;
         }
+        if (current != first)
+            written.assign(writes.entryCount(current), 1);
         return at;
     };
 
@@ -304,6 +337,7 @@ std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes)
     size_t eq;
     size_t start = lines.position();
     for (; lines.next(line, eq); start = lines.position()) {
+        maybeSpill();
         std::optional<std::string_view> name;
         if (MayBeHeader(line))
             name = HeaderName(line);
@@ -363,8 +397,8 @@ std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes)
         if (merged[s])
             continue;
         writes.appendSection(s, out);
+        maybeSpill();
     }
-    return out;
 }
 
 // ---- name index ----------------------------------------------------------------
@@ -443,16 +477,16 @@ std::string_view CutGbk(std::string_view gbk, size_t limit) {
     return gbk.substr(0, i);
 }
 
-KeyValueStore KeyValueStore::Parse(std::string bytes) {
-    KeyValueStore store;
-    bytes.resize(UpToZero(bytes).size());
-    store.bytes_ = std::move(bytes);
-    const std::string_view text = store.bytes_;
+namespace {
+
+// Calls `header`(start) for the start of each line of `text` that opens a
+// section, in order, while it returns true. Only a line whose first non-blank
+// byte is "[" opens a section, and most lines are entries: the search jumps
+// from one "[" to the next instead of reading every line.
+template <class Header>
+void ForEachHeader(std::string_view text, Header&& header) {
     const char* b = text.data();
     const size_t n = text.size();
-    // Only a line whose first non-blank byte is "[" opens a section, and most
-    // lines are entries: jump from one "[" to the next instead of reading
-    // every line.
     size_t from = 0;
     while (from < n) {
         const void* hit = std::memchr(b + from, '[', n - from);
@@ -465,29 +499,90 @@ KeyValueStore KeyValueStore::Parse(std::string bytes) {
             --start;
         if (start > 0 && b[start - 1] != '\r' && b[start - 1] != '\n')
             continue;  // inside a line
-        size_t end = open;
-        while (end < n && b[end] != '\r' && b[end] != '\n')
+        // A header closes on its own line; no header starts later on it.
+        size_t end = open + 1;
+        while (end < n && b[end] != ']' && b[end] != '\r' && b[end] != '\n')
             ++end;
-        from = end;  // no header starts later on this line
-        std::optional<std::string_view> name = HeaderName(text.substr(start, end - start));
-        if (!name || name->size() > 0xFFFFFFFFu)
-            continue;
-        if (!store.fileSections_.empty())
-            store.fileSections_.back().end = start;
-        size_t body = end;
-        if (body < n && b[body] == '\r')
-            ++body;
-        if (body < n && b[body] == '\n')
-            ++body;
-        FileSectionSpan s;
-        s.name = static_cast<size_t>(name->data() - b);
-        s.nameLength = static_cast<std::uint32_t>(name->size());
-        s.body = body;
-        s.end = n;
-        store.fileSections_.push_back(s);
+        const bool closed = end < n && b[end] == ']';
+        if (closed && !header(start))
+            return;
+        from = closed ? FindLineEnd(text, end) : end;
     }
+}
+
+}  // namespace
+
+KeyValueStore KeyValueStore::Parse(std::string bytes) {
+    KeyValueStore store;
+    bytes.resize(std::min<size_t>(UpToZero(bytes).size(), kMaxFileBytes));
+    store.bytes_ = std::move(bytes);
+    const std::string_view text = store.bytes_;
+    // Counted first, so the list takes exactly its size.
+    size_t count = 0;
+    ForEachHeader(text, [&count](size_t) { return ++count; });
+    store.sectionStarts_.reserve(count);
+    ForEachHeader(text, [&store](size_t start) {
+        store.sectionStarts_.push_back(static_cast<std::uint32_t>(start));
+        return true;
+    });
     return store;
 }
+
+std::optional<std::string_view> KeyValueStore::PeekRawTrimmed(std::string_view bytes,
+                                                              std::string_view section,
+                                                              std::string_view key) {
+    bytes = UpToZero(bytes);
+    constexpr size_t npos = std::string_view::npos;
+    size_t body = npos, end = bytes.size();
+    ForEachHeader(bytes, [&](size_t start) {
+        if (body != npos) {
+            end = start;
+            return false;
+        }
+        const size_t open = bytes.find('[', start);
+        const size_t close = bytes.find(']', open + 1);
+        if (SameName(Trim(bytes.substr(open + 1, close - open - 1)), section))
+            body = SkipLineEnd(bytes, FindLineEnd(bytes, close));
+        return true;
+    });
+    if (body == npos)
+        return std::nullopt;
+    LineCursor lines(bytes.substr(0, end), body);
+    std::string_view line;
+    size_t eq;
+    while (lines.next(line, eq)) {
+        if (eq != LineCursor::npos && SameName(Trim(line.substr(0, eq)), key))
+            return Trim(line.substr(eq + 1));
+    }
+    return std::nullopt;
+}
+
+std::string_view KeyValueStore::headerName(size_t start) const {
+    const std::string_view text = bytes_;
+    const size_t open = text.find('[', start);
+    const size_t close = text.find(']', open + 1);
+    return Trim(text.substr(open + 1, close - open - 1));
+}
+
+std::string_view KeyValueStore::FileSectionName(size_t i) const {
+    return headerName(sectionStarts_[i]);
+}
+
+size_t KeyValueStore::sectionBody(size_t i) const {
+    const std::string_view text = bytes_;
+    const size_t close = text.find(']', sectionStarts_[i]);
+    return SkipLineEnd(text, FindLineEnd(text, close));
+}
+
+namespace {
+
+[[noreturn]] void ThrowTooLarge(const std::string& path, std::uintmax_t size) {
+    throw FileError("The file \"" + path + "\" is too large to be a record file (" +
+                    std::to_string(size) + " bytes; at most " +
+                    std::to_string(KeyValueStore::kMaxFileBytes) + ")");
+}
+
+}  // namespace
 
 std::string KeyValueStore::ReadFileBytes(const std::string& path) {
     std::error_code ec;
@@ -496,11 +591,8 @@ std::string KeyValueStore::ReadFileBytes(const std::string& path) {
     std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec)
         return {};
-    if (size > kMaxFileBytes) {
-        throw FileError("The file \"" + path + "\" is too large to be a record file (" +
-                        std::to_string(size) + " bytes; at most " + std::to_string(kMaxFileBytes) +
-                        ")");
-    }
+    if (size > kMaxFileBytes)
+        ThrowTooLarge(path, size);
     std::string bytes;
     try {
         bytes = ReadWholeFile(path);
@@ -513,14 +605,32 @@ std::string KeyValueStore::ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
+std::string KeyValueStore::ReadBytesToKeep(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return {};
+    if (ec)
+        throw FileError("Cannot open file \"" + path + "\". " + ec.message());
+    if (status.type() != std::filesystem::file_type::regular)
+        throw FileError("Cannot open file \"" + path + "\". Not a regular file");
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxFileBytes)
+        ThrowTooLarge(path, size);
+    std::string bytes = ReadWholeFile(path);
+    if (bytes.size() > kMaxFileBytes)
+        ThrowTooLarge(path, bytes.size());
+    return bytes;
+}
+
 KeyValueStore KeyValueStore::Load(const std::string& path) {
     return Parse(ReadFileBytes(path));
 }
 
 void KeyValueStore::buildFileIndex() const {
     auto nameOf = [this](std::uint32_t at) { return FileSectionName(at); };
-    fileIndex_.reserve(fileSections_.size(), nameOf);
-    for (size_t i = 0; i < fileSections_.size(); ++i) {
+    fileIndex_.reserve(sectionStarts_.size(), nameOf);
+    for (size_t i = 0; i < sectionStarts_.size(); ++i) {
         std::string_view name = FileSectionName(i);
         if (fileIndex_.find(name, nameOf) == NameIndex::kNone)
             fileIndex_.insert(name, static_cast<std::uint32_t>(i), nameOf);
@@ -566,8 +676,9 @@ void KeyValueStore::ReadRawTrimmed(const SectionHandle& section,
     }
     if (missing == 0 || section.file == NameIndex::kNone)
         return;
-    const FileSectionSpan& s = fileSections_[section.file];
-    const std::string_view body = std::string_view(bytes_).substr(s.body, s.end - s.body);
+    const size_t bodyStart = sectionBody(section.file);
+    const std::string_view body =
+        std::string_view(bytes_).substr(bodyStart, sectionEnd(section.file) - bodyStart);
     LineCursor lines(body);
     std::string_view line;
     size_t eq;

@@ -19,11 +19,13 @@
 // all of a save's writes in one pass over the old file; the writes come from a
 // KeyValueWrites, either the store's own (WriteString) or one that produces
 // them on the fly (record_file.cpp writes a whole table that way without
-// holding its entries). The file is then replaced once through the safe
+// holding its entries, and hands the merged content to the safe writer piece
+// by piece as it is made). The file is replaced once through the safe
 // whole-file write, so a failed save leaves the old file whole.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +66,11 @@ public:
 // Reads the old file once, line by line; a written entry replaces the first
 // entry of its key in the first section of its name.
 std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes);
+// The same merge appended to `out`, which is handed to `spill` (when given)
+// whenever it has grown by a good piece; spill empties it, or throws to stop
+// the merge. What is left when the merge returns is the end of the content.
+void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::string& out,
+                 const std::function<void(std::string&)>& spill);
 
 class KeyValueStore {
 public:
@@ -74,13 +81,26 @@ public:
 
     KeyValueStore() = default;
 
-    // The store of a file's raw bytes.
+    // The store of a file's raw bytes; of more than kMaxFileBytes only the
+    // first kMaxFileBytes are read, as Load reads a file that grew.
     static KeyValueStore Parse(std::string bytes);
     // The store of a file. A missing or unreadable file gives an empty store;
     // a file larger than kMaxFileBytes is refused with FileError.
     static KeyValueStore Load(const std::string& path);
+    // What ReadRawTrimmed(section, key) gives for the store of `bytes`, read
+    // without making the store: only the lines up to the end of that section
+    // are looked at.
+    static std::optional<std::string_view> PeekRawTrimmed(std::string_view bytes,
+                                                          std::string_view section,
+                                                          std::string_view key);
     // The raw bytes Load reads, under the same rules.
     static std::string ReadFileBytes(const std::string& path);
+    // The raw bytes of a file a save is about to write into, which keeps its
+    // other lines: a missing file (or the missing file a link names) is
+    // empty, but one that exists and cannot be read whole (no permission, a
+    // folder, a pipe or a device, too large) throws FileError, since saving
+    // as if it were empty would lose those lines.
+    static std::string ReadBytesToKeep(const std::string& path);
 
     // Values in UTF-8, read as described above.
     std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;
@@ -115,10 +135,8 @@ public:
     // The sections of the file as read, in file order, duplicates included
     // (only the first of a name is ever read). For readers that walk the
     // file once instead of looking sections up by name.
-    size_t FileSectionCount() const { return fileSections_.size(); }
-    std::string_view FileSectionName(size_t i) const {
-        return std::string_view(bytes_).substr(fileSections_[i].name, fileSections_[i].nameLength);
-    }
+    size_t FileSectionCount() const { return sectionStarts_.size(); }
+    std::string_view FileSectionName(size_t i) const;
     SectionHandle FileSection(size_t i) const {
         return SectionHandle{0xFFFFFFFFu, static_cast<std::uint32_t>(i)};
     }
@@ -156,12 +174,6 @@ private:
         size_t count_ = 0;
     };
 
-    struct FileSectionSpan {
-        size_t name = 0;  // the trimmed name inside the header line
-        std::uint32_t nameLength = 0;
-        size_t body = 0;  // first byte after the header line
-        size_t end = 0;   // first byte of the next header line, or the end
-    };
     struct PendingEntry {
         std::string key;    // GBK
         std::string value;  // GBK
@@ -178,8 +190,20 @@ private:
     std::uint32_t fileSection(std::string_view name) const;
     std::uint32_t pendingSection(std::string_view name) const;
 
+    // Where the section of a header line starting at `start` begins: its name
+    // and its body, the first byte after the header line.
+    std::string_view headerName(size_t start) const;
+    size_t sectionBody(size_t i) const;
+    size_t sectionEnd(size_t i) const {
+        return i + 1 < sectionStarts_.size() ? sectionStarts_[i + 1] : bytes_.size();
+    }
+
     std::string bytes_;  // the file as read, up to its first zero byte
-    std::vector<FileSectionSpan> fileSections_;
+    // Where each header line starts, in file order; the rest of a section's
+    // place is read from the bytes when asked. Four bytes a section keep a
+    // file of nothing but short header lines within a small multiple of its
+    // size.
+    std::vector<std::uint32_t> sectionStarts_;
     mutable NameIndex fileIndex_;  // first section of each name, built on first lookup
     mutable bool fileIndexed_ = false;
     std::vector<PendingSection> pendingSections_;

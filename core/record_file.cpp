@@ -28,11 +28,16 @@ enum MainKey : size_t {
     kWidth,
     kDefaultRowHeight,
     kColWidth0,
-    kMainKeyCount = kColWidth0 + 4
+    kEscapes = kColWidth0 + 4,
+    kMainKeyCount
 };
 constexpr std::array<std::string_view, kMainKeyCount> kMainKeys = {
-    "Title",     "Intro",     "RowCount",  "Height",   "Width", "DefaultRowHeight",
-    "colwidth0", "colwidth1", "colwidth2", "colwidth3"};
+    "Title",     "Intro",     "RowCount",  "Height",    "Width",        "DefaultRowHeight",
+    "colwidth0", "colwidth1", "colwidth2", "colwidth3", "RadexoEscapes"};
+// The marker entry, written last in "main" only when some text needs its
+// one-line form. Without it every value reads as the format has it.
+constexpr std::string_view kEscapesOn = "1";
+constexpr size_t kPlainMainKeyCount = kEscapes;
 
 // The power recorder's open asks for "RowCount"; the root recorder's open
 // and both appends ask for "rowcount". Lookup ignores case, so all find the
@@ -42,29 +47,41 @@ std::string_view OpenRowCountKey(RecorderKind kind) {
 }
 constexpr std::string_view kAppendRowCountKey = "rowcount";
 
+// Whether a trimmed value is in the one-line form: enclosed in double
+// quotation marks, every backslash inside starting one of the escapes
+// \\, \r, \n and \0.
 bool IsEncoded(std::string_view v) {
     if (v.size() < 2 || v.front() != '"' || v.back() != '"')
         return false;
-    bool lineBreak = false;
     for (size_t i = 1; i + 1 < v.size(); ++i) {
         if (v[i] != '\\')
             continue;
         if (i + 2 >= v.size())
             return false;
-        char e = v[++i];
-        if (e == 'r' || e == 'n' || e == '0') {
-            lineBreak = true;
-        } else if (e != '\\') {
+        const char e = v[++i];
+        if (e != 'r' && e != 'n' && e != '0' && e != '\\')
             return false;
-        }
     }
-    return lineBreak;
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    const size_t begin = s.find_first_not_of(" \t");
+    if (begin == std::string_view::npos)
+        return {};
+    return s.substr(begin, s.find_last_not_of(" \t") - begin + 1);
 }
 
 // Texts with line breaks or zero characters are written in their one-line
 // form: a zero byte in a file would end its text when it is read.
 bool NeedsEncoding(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// In a file with the marker, a text that would read as a one-line form is
+// written in one as well, so that it comes back as it was.
+bool NeedsEncodingWithMarker(std::string_view text) {
+    return NeedsEncoding(text) || IsEncoded(TrimBlanks(text));
 }
 
 bool IsAscii(std::string_view s) {
@@ -123,18 +140,17 @@ private:
     std::string buffer_;
 };
 
-// Sets `target` to the text a raw trimmed value stands for: the one-line form
-// of a text with line breaks decoded, any other value read as the store
-// reads it. Values that need converting may go to `batch`.
-void ReadText(std::string_view raw, std::string& target, GbkBatch* batch) {
+// Sets `target` to the text a raw trimmed value stands for: in a file with
+// the marker (`escapes`) the one-line form of a text is decoded; any other
+// value reads as the store reads it. Values that need converting may go to
+// `batch`.
+void ReadText(std::string_view raw, std::string& target, bool escapes, GbkBatch* batch) {
     std::string_view value = raw;
     if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') &&
         raw.back() == raw.front()) {
-        // A quotation mark is never part of a GBK character and an escape's
-        // ASCII bytes stand as they are, so the raw bytes rule out most plain
-        // values before any conversion; the converted text decides.
-        if (raw.front() == '"' && (raw.find("\\r") != raw.npos || raw.find("\\n") != raw.npos ||
-                                   raw.find("\\0") != raw.npos)) {
+        // A quotation mark is never part of a GBK character, but a backslash
+        // may be a character's second byte: the converted text decides.
+        if (escapes && raw.front() == '"') {
             std::string text = GbkToUtf8(raw);
             if (IsEncoded(text)) {
                 target = DecodeRecordValue(text);
@@ -195,7 +211,7 @@ struct MainValues {
     std::string text(MainKey key, RecorderKind kind) const {
         std::string text;
         if (raw[key]) {
-            ReadText(*raw[key], text, nullptr);
+            ReadText(*raw[key], text, escapes(), nullptr);
         } else {
             text = RecordTable::RecorderName(kind);
         }
@@ -206,12 +222,16 @@ struct MainValues {
         return std::string(kIntroPrefix) + text(kIntro, kind);
     }
     std::optional<Whole> rowCount() const { return ReadWhole(raw[kRowCount]); }
+    bool escapes() const {
+        return raw[kEscapes] && KeyValueStore::ValueText(*raw[kEscapes]) == kEscapesOn;
+    }
 };
 
 // `blank` blank rows, then rows from sections "1".."count", in one walk over
 // the file's sections; the first section of a number counts, a missing
 // section or entry gives empty cells.
-std::vector<RecordTable::Row> ReadRows(const KeyValueStore& store, Whole count, size_t blank = 0) {
+std::vector<RecordTable::Row> ReadRows(const KeyValueStore& store, bool escapes, Whole count,
+                                       size_t blank = 0) {
     count = std::max(count, 0);
     std::vector<RecordTable::Row> rows(blank + static_cast<size_t>(count));
     std::vector<bool> seen(static_cast<size_t>(count), false);
@@ -226,7 +246,7 @@ std::vector<RecordTable::Row> ReadRows(const KeyValueStore& store, Whole count, 
         RecordTable::Row& row = rows[blank + static_cast<size_t>(r - 1)];
         for (size_t c = 0; c < 3; ++c) {
             if (raw[c])
-                ReadText(*raw[c], row[c], &batch);
+                ReadText(*raw[c], row[c], escapes, &batch);
         }
     }
     batch.finish();
@@ -272,27 +292,31 @@ char* Put(char* p, const char (&text)[N]) {
     return p + (N - 1);
 }
 
-void AppendText(std::string_view utf8, std::string& out) {
-    if (NeedsEncoding(utf8)) {
-        AppendUtf8AsGbk(EncodeRecordValue(utf8), out);
-    } else {
-        AppendUtf8AsGbk(utf8, out);
-    }
+// Whether a table has a text that only the one-line form keeps whole.
+bool NeedsMarker(const RecordTable& table) {
+    return NeedsEncoding(table.title()) || NeedsEncoding(table.introduction());
 }
 
-// The writes of a whole table: section "main" (index 0) with its ten keys,
-// then sections "1".."N+1" (index r) with the entries "1", "2", "3", produced
-// from the table as the merge asks for them.
+// The writes of a whole table: section "main" (index 0) with its ten keys
+// (eleven with the marker), then sections "1".."N+1" (index r) with the
+// entries "1", "2", "3", produced from the table as the merge asks for them.
+// Written without the marker, a cell that needs the one-line form stops the
+// writes with MissedMarker: the file must then be written with it.
+struct MissedMarker {};
+
 class TableWrites : public KeyValueWrites {
 public:
-    explicit TableWrites(const RecordTable& table) : table_(table), rows_(table.rowCount()) {
-        AppendText(table.title(), main_[kTitle]);
-        AppendText(table.introduction(), main_[kIntro]);
+    TableWrites(const RecordTable& table, bool escapes)
+        : table_(table), rows_(table.rowCount()), escapes_(escapes) {
+        appendText(table.title(), main_[kTitle]);
+        appendText(table.introduction(), main_[kIntro]);
         const Whole numbers[] = {rows_ + 1,         table.tableHeight(), table.tableWidth(),
                                  table.rowHeight(), table.colWidth(0),   table.colWidth(1),
                                  table.colWidth(2), table.colWidth(3)};
         for (size_t i = 0; i < std::size(numbers); ++i)
             main_[kRowCount + i] = WholeToText(numbers[i]);
+        if (escapes_)
+            main_[kEscapes] = kEscapesOn;
     }
 
     size_t sectionCount() const override { return static_cast<size_t>(rows_) + 2; }
@@ -312,14 +336,14 @@ public:
         out.append(digits, end);
     }
     size_t entryCount(size_t section) const override {
-        return section == 0 ? kMainKeyCount : kCellKeys.size();
+        return section != 0 ? kCellKeys.size() : escapes_ ? kMainKeyCount : kPlainMainKeyCount;
     }
     std::string_view key(size_t section, size_t entry) const override {
         return section == 0 ? kMainKeys[entry] : kCellKeys[entry];
     }
     size_t findEntry(size_t section, std::string_view key) const override {
         if (section == 0) {
-            for (size_t e = 0; e < kMainKeyCount; ++e) {
+            for (size_t e = 0; e < entryCount(0); ++e) {
                 if (SameName(key, kMainKeys[e]))
                     return e;
             }
@@ -332,7 +356,7 @@ public:
         if (section == 0) {
             out.append(main_[entry]);
         } else if (static_cast<Whole>(section) <= rows_) {
-            AppendText(table_.cell(static_cast<int>(entry) + 1, static_cast<Whole>(section)), out);
+            appendText(table_.cell(static_cast<int>(entry) + 1, static_cast<Whole>(section)), out);
         }
     }
     void appendSection(size_t section, std::string& out) const override {
@@ -355,6 +379,16 @@ public:
     }
 
 private:
+    void appendText(std::string_view utf8, std::string& out) const {
+        if (escapes_ ? NeedsEncodingWithMarker(utf8) : NeedsEncoding(utf8)) {
+            if (!escapes_)
+                throw MissedMarker{};
+            AppendUtf8AsGbk(EncodeRecordValue(utf8), out);
+        } else {
+            AppendUtf8AsGbk(utf8, out);
+        }
+    }
+
     // A row section put together on the stack and appended at once, with its
     // header line when asked; false, with nothing appended, when a cell is
     // too long or needs converting.
@@ -365,6 +399,10 @@ private:
                                           : kEmptyRow;
         char buffer[320];
         if (row[0].size() + row[1].size() + row[2].size() > 256)
+            return false;
+        // Plain cells need the one-line form only in a file with the marker.
+        if (escapes_ && (NeedsEncodingWithMarker(row[0]) || NeedsEncodingWithMarker(row[1]) ||
+                         NeedsEncodingWithMarker(row[2])))
             return false;
         char* p = buffer;
         if (header) {
@@ -388,13 +426,14 @@ private:
 
     const RecordTable& table_;
     const Whole rows_;
+    const bool escapes_;
     std::array<std::string, kMainKeyCount> main_;
 };
 
 }  // namespace
 
 std::string EncodeRecordValue(std::string_view text) {
-    if (!NeedsEncoding(text))
+    if (!NeedsEncodingWithMarker(text))
         return std::string(text);
     std::string out = "\"";
     for (char c : text) {
@@ -437,14 +476,54 @@ std::string DecodeRecordValue(std::string_view trimmed) {
 }
 
 void SaveRecordFile(const RecordTable& table, const std::string& fileName) {
+    SaveRecordFile(table, fileName, KeyValueStore::kMaxFileBytes);
+}
+
+void SaveRecordFile(const RecordTable& table, const std::string& fileName,
+                    std::uintmax_t maxBytes) {
+    const std::string unable = "Unable to write to " + fileName;
+    struct TooLarge {};
     try {
-        // Writing into the existing file keeps whatever else it holds.
-        std::string old = KeyValueStore::ReadFileBytes(fileName);
-        std::string bytes = MergeWrites(old, TableWrites(table));
-        old = std::string();
-        WriteWholeFile(fileName, bytes);
+        // Writing into the existing file keeps whatever else it holds, so a
+        // file that exists but cannot be read is not written at all.
+        const std::string old = KeyValueStore::ReadBytesToKeep(fileName);
+        // A file saved with the marker keeps it: its other texts were
+        // written for it.
+        const std::optional<std::string_view> marker =
+            KeyValueStore::PeekRawTrimmed(old, kMain, kMainKeys[kEscapes]);
+        bool escapes =
+            NeedsMarker(table) || (marker && KeyValueStore::ValueText(*marker) == kEscapesOn);
+        for (;;) {
+            // The merged content goes to the file piece by piece as it is
+            // made, and is never held whole.
+            SafeFileWriter file(fileName);
+            std::uintmax_t size = 0;
+            auto spill = [&](std::string& piece) {
+                // Kept lines that ended in a lone LF grow by their CR: a file
+                // grown past what open reads would be saved but never opened.
+                size += piece.size();
+                if (size > maxBytes)
+                    throw TooLarge{};
+                file.Write(piece);
+                piece.clear();
+            };
+            std::string out;
+            out.reserve(size_t{1} << 19);
+            try {
+                MergeWrites(old, TableWrites(table, escapes), out, spill);
+            } catch (const MissedMarker&) {
+                escapes = true;
+                continue;
+            }
+            spill(out);
+            file.Commit();
+            return;
+        }
     } catch (const FileError&) {
-        throw FileError("Unable to write to " + fileName);
+        throw FileError(unable);
+    } catch (const TooLarge&) {
+        throw FileError(unable + ": the record file would be more than the " +
+                        std::to_string(maxBytes) + " bytes a record file may have");
     }
 }
 
@@ -460,7 +539,8 @@ void OpenRecordFile(RecordTable& table, const std::string& fileName) {
     RecordTable::CheckDataRowCount(rowsInFile, format.rowHeight);
     const auto rows = static_cast<Whole>(rowsInFile);
 
-    std::vector<RecordTable::Row> cells = ReadRows(store, rowCount && *rowCount < 2 ? 0 : rows);
+    std::vector<RecordTable::Row> cells =
+        ReadRows(store, main.escapes(), rowCount && *rowCount < 2 ? 0 : rows);
     cells.resize(static_cast<size_t>(rows));
     std::string title = main.title(table.kind());
     std::string introLine = main.introLine(table.kind());
@@ -480,7 +560,7 @@ void AppendRecordFile(RecordTable& table, const std::string& fileName, bool appl
     count = std::max(count, 1);
     RecordTable::CheckDataRowCount(std::int64_t{table.rowCount()} + count, format.rowHeight);
 
-    std::vector<RecordTable::Row> cells = ReadRows(store, count - 1, 1);
+    std::vector<RecordTable::Row> cells = ReadRows(store, main.escapes(), count - 1, 1);
     std::optional<std::string> title, introLine;
     if (applyTitleAndIntro) {
         title = main.title(table.kind());

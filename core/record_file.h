@@ -9,15 +9,22 @@
 // A value holding a line break (a multi-line introduction) or a zero
 // character is written on one line as "\"…\"" with backslash, carriage
 // return, line feed and zero written as \\, \r, \n and \0, and read back to
-// the same text. Every other value is written exactly as it stands.
+// the same text. Only a file that says so holds such forms: the writer then
+// adds the entry RadexoEscapes=1 as the last of "main" and writes in the
+// one-line form every text that would otherwise read as one. Without that
+// entry every value reads as the format has it (a quoted value without its
+// quotes, backslashes and all), and a table without such texts is written
+// exactly as it stands. A save over a file with the entry keeps it.
 //
 // Nothing in the table changes until the whole file has been read and checked:
 // a row count or size the table cannot hold is refused with TableLimitError
 // (record_table.h), a file too large to read with FileError (text_file.h).
 // A failed save throws FileError "Unable to write to <file>" and leaves the old
-// file whole.
+// file whole; so does a save over a file that exists but cannot be read, whose
+// other lines would be lost.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,11 +33,17 @@
 namespace radexo {
 
 void SaveRecordFile(const RecordTable& table, const std::string& fileName);
+// The same save with the largest file it may write (for tests; saves use the
+// size open reads, KeyValueStore::kMaxFileBytes). A larger result is refused
+// with FileError "Unable to write to <file>: …" and the old file kept.
+void SaveRecordFile(const RecordTable& table, const std::string& fileName, std::uintmax_t maxBytes);
 void OpenRecordFile(RecordTable& table, const std::string& fileName);
 void AppendRecordFile(RecordTable& table, const std::string& fileName, bool applyFormat,
                       bool applyTitleAndIntro);
 
-// The one-line form of a value, and its reading (exposed for tests).
+// The one-line form of a text in a file with the marker (the text itself
+// where it needs none), and the reading of a trimmed value of such a file
+// (the value itself where it is no one-line form). Exposed for tests.
 std::string EncodeRecordValue(std::string_view text);
 std::string DecodeRecordValue(std::string_view trimmed);
 

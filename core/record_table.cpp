@@ -56,10 +56,9 @@ void RecordTable::setCurrentRow(Whole row) {
 
 void RecordTable::CheckPixels(Whole pixels) {
     if (pixels > kMaxPixels || pixels < -kMaxPixels) {
-        throw TableLimitError("The size " + WholeToText(pixels) +
-                              " is out of range: sizes and widths must lie between " +
-                              WholeToText(-kMaxPixels) + " and " + WholeToText(kMaxPixels) +
-                              " pixels");
+        throw TableLimitError(
+            "尺寸" + WholeToText(pixels) + "像素超出范围：行高、表格高度、表格宽度和列宽必须在" +
+            WholeToText(-kMaxPixels) + "到" + WholeToText(kMaxPixels) + "像素之间");
     }
 }
 
@@ -150,9 +149,8 @@ void RecordTable::CheckDataRowCount(std::int64_t n, Whole rowHeight) {
     Whole limit = MaxDataRowsFor(rowHeight);
     if (n > limit) {
         std::string count = n > kGridPixelLimit ? std::to_string(n) : WholeToText(Whole(n));
-        throw TableLimitError("A table of " + count + " rows is too large: at a row height of " +
-                              WholeToText(rowHeight) + " pixels a table holds at most " +
-                              WholeToText(limit) + " rows");
+        throw TableLimitError("表格行数" + count + "超出上限：行高为" + WholeToText(rowHeight) +
+                              "像素时，表格最多只能有" + WholeToText(limit) + "行");
     }
 }
 

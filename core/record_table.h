@@ -30,8 +30,8 @@ namespace radexo {
 enum class RecorderKind { Power, Root };
 
 // A row count, size or width the program cannot hold. Raised before anything
-// is changed; the message is the whole text of the error box, without the
-// final period.
+// is changed; the message, in Chinese, is the whole text of the warning box
+// that refuses the command and says what the limit is.
 class TableLimitError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -157,16 +158,20 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-std::string TemporaryNameBeside(const std::string& target) {
+// A name for a temporary file in `folder`: a fixed length, whatever the
+// target's name, so a target whose name is as long as the system allows can
+// still be saved.
+std::string TemporaryNameIn(const std::string& folder) {
     static std::atomic<unsigned> counter{0};
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::string folder = FolderOf(target);
-    size_t slash = target.find_last_of('/');
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string name = "." + base + ".tmp" + std::to_string(getpid()) + "-" +
-                       std::to_string(counter.fetch_add(1)) + "-" +
-                       std::to_string(random() % 1000000);
-    return slash == std::string::npos ? name : folder + "/" + name;
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::uint64_t mix = random() ^ (std::uint64_t{counter.fetch_add(1)} << 40) ^
+                              static_cast<std::uint64_t>(getpid());
+    char name[32];
+    std::snprintf(name, sizeof name, ".radexo-%016llx.tmp", static_cast<unsigned long long>(mix));
+    std::string path = folder;
+    if (path.back() != '/')
+        path += '/';
+    return path += name;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -869,40 +874,122 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
     file.Commit();
 }
 
+namespace {
+
+// Fuzz builds write thousands of files a second to scratch folders whose
+// durability nobody needs.
+#ifdef RADEXO_NO_FSYNC
+constexpr bool kSync = false;
+#else
+constexpr bool kSync = true;
+#endif
+
+std::atomic<bool> namedTemporariesOnly{false};
+
+[[noreturn]] void ThrowCreate(const std::string& path, const std::string& reason) {
+    throw FileError("Cannot create file \"" + path + "\". " + reason);
+}
+
+// The file a save to `path` replaces: symbolic links are followed to the
+// file they name, which need not exist (a plain write through a dangling
+// link creates it). `st` gets the file's status and the result says whether
+// it exists. A loop of links, or a folder on the way that cannot be searched,
+// throws the file error.
+bool ResolveTarget(const std::string& path, std::string& target, struct stat& st) {
+    // As many links as the system itself follows in one lookup.
+    constexpr int kMaxLinks = 40;
+    target = path;
+    for (int links = 0;; ++links) {
+        if (lstat(target.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                return false;
+            ThrowCreate(path, errno);
+        }
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        if (links == kMaxLinks)
+            ThrowCreate(path, ELOOP);
+        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n;
+        while ((n = readlink(target.c_str(), link.data(), link.size())) >= 0 &&
+               static_cast<size_t>(n) == link.size())
+            link.resize(link.size() * 2);
+        if (n < 0)
+            ThrowCreate(path, errno);
+        link.resize(static_cast<size_t>(n));
+        if (link.empty())
+            ThrowCreate(path, ENOENT);
+        // A relative link is read from the folder that holds it.
+        if (link[0] != '/') {
+            const std::string folder = FolderOf(target);
+            link = (folder == "/" ? "/" : folder + "/") + link;
+        }
+        target = std::move(link);
+    }
+}
+
+// Whether a plain write could open the existing regular file `target`:
+// the replacement by rename needs only the folder's permission, so without
+// this a file the user may not write (read-only, someone else's, immutable)
+// would be replaced. Opening for writing without truncating changes nothing.
+void CheckWritable(const std::string& path, const std::string& target) {
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        ThrowCreate(path, errno);
+    close(fd);
+}
+
+}  // namespace
+
+void PreferNamedTemporaryFiles(bool named) {
+    namedTemporariesOnly = named;
+}
+
 SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path) {
     if (path.empty())
         ThrowCreate(path, ENOENT);
-    // Saving through a symbolic link replaces the file it points to, not the link.
-    target_ = path;
     struct stat st {};
-    bool exists = false;
-    if (lstat(path.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            char* real = realpath(path.c_str(), nullptr);
-            if (real) {
-                target_ = real;
-                std::free(real);
-            }
-        }
-        if (stat(target_.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode))
-                ThrowCreate(path, EISDIR);
-            exists = true;
-        }
+    const bool exists = ResolveTarget(path, target_, st);
+    if (exists) {
+        if (S_ISDIR(st.st_mode))
+            ThrowCreate(path, EISDIR);
+        // A pipe or a device is written to, never replaced by a regular file;
+        // whole-file saves are not for them.
+        if (!S_ISREG(st.st_mode))
+            ThrowCreate(path, "Not a regular file");
+        CheckWritable(path, target_);
     }
+    folder_ = FolderOf(target_);
 
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temporary_ = TemporaryNameBeside(target_);
-        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST)
-            break;
-    }
+    // An unnamed file in the target's folder: a save cut short (killed, a
+    // power cut) leaves nothing behind, as the file gets a name only once it
+    // is complete.
+    if (!namedTemporariesOnly)
+        fd_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0) {
-        temporary_.clear();
-        ThrowCreate(path, errno);
+        // File systems without unnamed files: a hidden temporary name.
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            temporary_ = TemporaryNameIn(folder_);
+            fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST)
+                break;
+        }
+        if (fd_ < 0) {
+            const int error = errno;
+            temporary_.clear();
+            ThrowCreate(path, error);
+        }
     }
-    if (exists && fchmod(fd_, st.st_mode & 07777) != 0)
-        Fail(errno);
+    if (exists) {
+        // The owner first: changing it may clear the set-id bits the mode
+        // then restores. Only the owner's privileges may give a file away;
+        // the group alone may still be kept.
+        if ((st.st_uid != geteuid() || st.st_gid != getegid()) &&
+            fchown(fd_, st.st_uid, st.st_gid) != 0)
+            (void)!fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
+        if (fchmod(fd_, st.st_mode & 07777) != 0)
+            Fail(errno);
+    }
 }
 
 SafeFileWriter::~SafeFileWriter() {
@@ -932,10 +1019,26 @@ void SafeFileWriter::Write(std::string_view bytes) {
 void SafeFileWriter::Commit() {
     if (fd_ < 0)
         Fail(EBADF);
-#ifndef RADEXO_NO_FSYNC
-    if (fdatasync(fd_) != 0)
+    if (kSync && fdatasync(fd_) != 0)
         Fail(errno);
-#endif
+    if (temporary_.empty()) {
+        // The complete unnamed file gets a name beside the target, then takes
+        // the target's place. Linking through /proc needs no privilege;
+        // AT_EMPTY_PATH serves where /proc is not mounted.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
+            std::string name = TemporaryNameIn(folder_);
+            int linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+            if (linked != 0 && errno == ENOENT)
+                linked = linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+            if (linked == 0)
+                temporary_ = std::move(name);
+            else if (errno != EEXIST)
+                Fail(errno);
+        }
+        if (temporary_.empty())
+            Fail(EEXIST);
+    }
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0)
@@ -946,13 +1049,13 @@ void SafeFileWriter::Commit() {
     // The new name is durable only once the folder itself is synced. The
     // content is already in place, so a folder that cannot be synced is no
     // failure of the save.
-#ifndef RADEXO_NO_FSYNC
-    int dir = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
+    if (kSync) {
+        int dir = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
     }
-#endif
 }
 
 }  // namespace radexo

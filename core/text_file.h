@@ -95,19 +95,26 @@ std::vector<std::string> SplitTextLines(std::string_view text);
 // Throws FileError "Cannot open file "<path>". <system reason>".
 std::string ReadWholeFile(const std::string& path);
 
-// Replaces the file's whole content safely: a temporary file beside the target
-// (with the target's permissions), flushed and fsynced, renamed over the
-// target, then the folder fsynced. When anything fails the old file is left as
-// it was, no temporary file is left behind, and FileError
+// Replaces the file's whole content safely: the content goes to a temporary
+// file in the target's folder, is flushed and fsynced, then renamed over the
+// target, and the folder is fsynced. The temporary file is unnamed until it is
+// complete where the file system allows (a save killed halfway leaves
+// nothing), else hidden under a name of fixed length. The new file keeps the
+// old one's permissions, and its owner and group where the process may give
+// them. A symbolic link is followed to the file it names, which is created
+// when missing. The save fails, changing nothing, wherever a plain write would
+// fail: a file the process may not open for writing, a folder, a pipe or a
+// device, a loop of links. When anything fails the old file is left as it
+// was, no temporary file is left behind, and FileError
 // "Cannot create file "<path>". <system reason>" is thrown.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 
 // The same safe write with the content given in pieces, so that it never has
 // to be held whole: Write adds bytes to the temporary file, Commit puts it in
-// the target's place. A writer that goes without a successful Commit (a
-// failure, an exception) removes its temporary file and leaves the target as
-// it was. Every failure throws FileError "Cannot create file "<path>". <system
-// reason>".
+// the target's place. Every check on the target is made when the writer is
+// made. A writer that goes without a successful Commit (a failure, an
+// exception) removes its temporary file and leaves the target as it was.
+// Every failure throws FileError "Cannot create file "<path>". <reason>".
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(const std::string& path);
@@ -122,8 +129,13 @@ private:
 
     std::string path_;
     std::string target_;     // the file replaced: the one a link points to
-    std::string temporary_;  // empty once renamed or removed
+    std::string folder_;     // the target's folder
+    std::string temporary_;  // the temporary file's name while it has one
     int fd_ = -1;
 };
+
+// For tests: make every later safe write use a named temporary file, as on
+// file systems without unnamed ones.
+void PreferNamedTemporaryFiles(bool named);
 
 }  // namespace radexo

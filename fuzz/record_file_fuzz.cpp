@@ -97,6 +97,9 @@ std::vector<Section> WritesOf(const RecordTable& t) {
                     {"DefaultRowHeight", std::to_string(t.rowHeight())}}});
     for (int c = 0; c < 4; ++c)
         out[0].entries.push_back({"colwidth" + std::to_string(c), std::to_string(t.colWidth(c))});
+    // The known table has texts with line breaks: the file says it holds
+    // their one-line forms.
+    out[0].entries.push_back({"RadexoEscapes", "1"});
     for (radexo::Whole r = 1; r <= t.rowCount() + 1; ++r) {
         Section s{std::to_string(r), {}};
         for (int c = 1; c <= 3; ++c)

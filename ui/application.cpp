@@ -14,6 +14,8 @@ void SetUpApplication(QApplication& app) {
     // is not the display name, which Qt would append to every window caption.
     app.setApplicationName(QStringLiteral("Radexo"));
     app.setWindowIcon(ProgramIcon());
+    // Names the desktop entry, so desktops match the windows to its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.radexo.Radexo"));
     // The user interface is Chinese whatever the machine's locale.
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     QLocale::setDefault(chinese);

@@ -314,13 +314,13 @@ void TForm1::helpClick() {
     showWindow(FormId::Form5);
 }
 
+QString TForm1::AuthorAddress() {
+    return QStringLiteral("vornak@radexo.example");
+}
+
 QString TForm1::AboutText() {
-    return QStringLiteral(
-        "软件名称：Radexo\r"
-        "软件版本：V1.1\r"
-        "作者：Vornak\r"
-        "作者邮箱：vornak@radexo.example\r"
-        "版权所有 © Vornak，保留所有权利。");
+    return QStringLiteral("软件名称：Radexo\r软件版本：V1.1\r作者：Vornak\r作者邮箱：") +
+           AuthorAddress() + QStringLiteral("\r版权所有 © Vornak，保留所有权利。");
 }
 
 void TForm1::aboutClick() {

@@ -28,6 +28,8 @@ public:
 
     // The about box's text: five lines separated by a carriage return alone.
     static QString AboutText();
+    // The author's e-mail address, given in the about box and the help window.
+    static QString AuthorAddress();
 
     // Button handlers.
     void AcalClick();

@@ -53,9 +53,10 @@ std::optional<QString> RunFileDialog(FileDialog& dialogState, QFileDialog::Accep
 
     QFileDialog dialog(nullptr);
     dialog.setAcceptMode(mode);
-    // The open dialog takes names of files that do not exist too; the caller
-    // reports them when it cannot open them.
-    dialog.setFileMode(QFileDialog::AnyFile);
+    // An open dialog takes only files that exist, so a mistyped name cannot
+    // stand for an empty file.
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
     if (mode == QFileDialog::AcceptSave)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(qtFilters);
@@ -66,11 +67,12 @@ std::optional<QString> RunFileDialog(FileDialog& dialogState, QFileDialog::Accep
     };
     if (dialogState.filterIndex >= 0 && dialogState.filterIndex < qtFilters.size())
         dialog.selectNameFilter(qtFilters[dialogState.filterIndex]);
-    if (mode == QFileDialog::AcceptSave)
+    const bool addSuffix = mode == QFileDialog::AcceptSave && dialogState.appendExtension;
+    if (addSuffix)
         dialog.setDefaultSuffix(suffixFor(dialogState.filterIndex));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, &qtFilters, &suffixFor, mode](const QString& chosen) {
-                         if (mode == QFileDialog::AcceptSave)
+                     [&dialog, &qtFilters, &suffixFor, addSuffix](const QString& chosen) {
+                         if (addSuffix)
                              dialog.setDefaultSuffix(suffixFor(int(qtFilters.indexOf(chosen))));
                      });
     if (!dialogState.fileName.isEmpty()) {

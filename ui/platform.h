@@ -23,6 +23,8 @@ struct FileDialog {
     // Extension appended to a typed name that has none, taken from the
     // selected filter when that names a single extension.
     QString defaultExtension;
+    // False: a name typed without an extension is taken as it stands.
+    bool appendExtension = true;
     int filterIndex = 0;  // the selected entry of the filter list
     QString fileName;     // the name chosen last time; empty at first
 };

@@ -9,12 +9,16 @@
 #include <memory>
 #include <vector>
 
+class QString;
 class QWidget;
 
 namespace radexo::ui {
 
 class TForm1;
 class TForm2;
+class TForm3;
+class TForm4;
+class RecorderWindow;
 
 // The windows in creation order.
 enum class FormId {
@@ -49,6 +53,13 @@ public:
 
     TForm1* form1() const { return form1_; }
     TForm2* form2() const { return form2_; }
+    TForm3* form3() const { return form3_; }
+    TForm4* form4() const { return form4_; }
+    // The recorder a dialog was opened from: by its caller tag, compared
+    // exactly, "Unit4" first, then "Unit3"; by its kind word, "乘方" or
+    // "开方". nullptr for any other text.
+    RecorderWindow* recorderForCallerTag(const QString& tag) const;
+    RecorderWindow* recorderForKindWord(const QString& word) const;
 
     // Shows the main window; the program's event loop runs after this.
     void showMainWindow();
@@ -57,6 +68,8 @@ private:
     std::array<std::unique_ptr<QWidget>, kFormCount> windows_;
     TForm1* form1_ = nullptr;
     TForm2* form2_ = nullptr;
+    TForm3* form3_ = nullptr;
+    TForm4* form4_ = nullptr;
 };
 
 }  // namespace radexo::ui

@@ -5,13 +5,11 @@
 #include <QKeySequence>
 #include <QLayout>
 #include <QMainWindow>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
 #include <algorithm>
+#include <initializer_list>
 #include <mutex>
 
 namespace radexo::ui {
@@ -84,31 +82,29 @@ void PlaceLabel(QWidget* label, int left, int top, int clientWidth) {
     label->move(std::min(left, clientWidth - label->width() - kMargin), top);
 }
 
+namespace {
+
+// An icon from the pictures rendered from its SVG source at build time and
+// compiled into the program.
+QIcon RenderedIcon(const QString& name, std::initializer_list<int> sizes) {
+    QIcon icon;
+    for (int size : sizes)
+        icon.addFile(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(size), QSize(size, size));
+    return icon;
+}
+
+}  // namespace
+
 QIcon ProgramIcon() {
-    QIcon result;
-    for (int size : {16, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(32, 96, 176));
-        painter.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
-        // A root sign with its bar over the radicand.
-        const qreal s = size / 32.0;
-        QPainterPath root;
-        root.moveTo(5 * s, 17 * s);
-        root.lineTo(9 * s, 15 * s);
-        root.lineTo(13 * s, 25 * s);
-        root.lineTo(19 * s, 7 * s);
-        root.lineTo(28 * s, 7 * s);
-        painter.setPen(QPen(Qt::white, 2.5 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(root);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
-    return result;
+    return RenderedIcon(QStringLiteral("radexo"), {16, 22, 24, 32, 48, 64, 128, 256});
+}
+
+QIcon RecorderManualIcon() {
+    return RenderedIcon(QStringLiteral("recorder-manual"), {14, 28});
+}
+
+QIcon ApproximationManualIcon() {
+    return RenderedIcon(QStringLiteral("approximation-manual"), {14, 28});
 }
 
 QAction* MakeMenuCommand(QWidget* owner, const QString& objectName, const QString& text,

@@ -1,6 +1,7 @@
 #include "core/key_value_store.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -197,6 +198,30 @@ TEST_F(KeyValueStoreFiles, OversizedFileIsRefused) {
     }
     fs::resize_file(path, KeyValueStore::kMaxFileBytes + 1);  // sparse: costs no disk
     EXPECT_THROW(KeyValueStore::Load(path), FileError);
+}
+
+// Heap bytes in use, as the allocator counts them (large blocks included);
+// 0 where the allocator does not count (sanitizer builds).
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+TEST(KeyValueStore, AFileOfNothingButHeadersCostsASmallMultipleOfItsSize) {
+    // The shortest sections a file can hold: three bytes each.
+    std::string bytes;
+    for (int i = 0; i < 1'000'000; ++i)
+        bytes += i % 2 ? "[]\n" : "[]\r";
+    const size_t size = bytes.size();
+    const size_t before = HeapInUse();
+    if (before == 0)
+        GTEST_SKIP() << "the allocator does not count";
+    KeyValueStore store = KeyValueStore::Parse(std::move(bytes));
+    const size_t held = HeapInUse() - before;
+    EXPECT_EQ(store.FileSectionCount(), 1'000'000u);
+    EXPECT_EQ(store.FileSectionName(999'999), "");
+    // The store takes the bytes over; beyond them it holds a few bytes a section.
+    EXPECT_LE(held, size + size / 2) << held << " bytes for a file of " << size;
 }
 
 }  // namespace

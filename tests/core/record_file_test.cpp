@@ -1,6 +1,7 @@
 #include "core/record_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "core/key_value_store.h"
 #include "core/text_file.h"
+#include "tests/support/other_user.h"
 #include "tests/support/scratch_folder.h"
 
 namespace radexo {
@@ -426,16 +428,73 @@ TEST_F(RecordFileTest, NonAsciiCellsReadAsEachWouldAlone) {
     }
 }
 
-TEST(RecordValue, OnlyTextsWithLineBreaksAreEncoded) {
-    EXPECT_EQ(EncodeRecordValue("plain \"text\" with \\n"), "plain \"text\" with \\n");
+TEST(RecordValue, OnlyTextsThatWouldNotComeBackAreEncoded) {
+    EXPECT_EQ(EncodeRecordValue("plain text with \\n"), "plain text with \\n");
     EXPECT_EQ(EncodeRecordValue("a\r\nb\\"), "\"a\\r\\nb\\\\\"");
     EXPECT_EQ(DecodeRecordValue("\"a\\r\\nb\\\\\""), "a\r\nb\\");
-    // Quoted text without an escaped line break reads as it stands.
-    EXPECT_EQ(DecodeRecordValue("\"C:\\\\dir\""), "\"C:\\\\dir\"");
+    // In a file with the marker a text that reads as a one-line form is
+    // written in one too, blanks around it and all.
+    EXPECT_EQ(EncodeRecordValue("\"C:\\new\""), "\"\"C:\\\\new\"\"");
+    EXPECT_EQ(EncodeRecordValue(" \"q\" "), "\" \"q\" \"");
+    EXPECT_EQ(DecodeRecordValue("\"\"C:\\\\new\"\""), "\"C:\\new\"");
+    // A backslash that starts no escape: no one-line form.
+    EXPECT_EQ(EncodeRecordValue("\"bad \\q\""), "\"bad \\q\"");
     EXPECT_EQ(DecodeRecordValue("\"bad \\q \\n\""), "\"bad \\q \\n\"");
     // A zero character would end the file's text: it is written as an escape.
     EXPECT_EQ(EncodeRecordValue(std::string("a\0b", 3)), "\"a\\0b\"");
     EXPECT_EQ(DecodeRecordValue("\"a\\0b\""), std::string("a\0b", 3));
+}
+
+TEST_F(RecordFileTest, OnlyAFileWithTheMarkerHoldsOneLineForms) {
+    // Another program's file: quoted values read without their quotes and
+    // otherwise as they stand.
+    const std::string other =
+        FileOf("other.ini", {"[main]", "Title=\"C:\\new\\readme\"", "Intro=\"a\\r\\nb\"",
+                             "RowCount=2", "[1]", "1=\"\\\\server\\n\"", "2='x\\0'"});
+    RecordTable t(P);
+    OpenRecordFile(t, other);
+    EXPECT_EQ(t.title(), "C:\\new\\readme");
+    EXPECT_EQ(t.introLine(), "简介：a\\r\\nb");
+    EXPECT_EQ(t.row(1), (RecordTable::Row{"\\\\server\\n", "x\\0", ""}));
+
+    // Ours: the marker is written when some text needs a one-line form,
+    // whether the title, the introduction or any cell, and then every text
+    // that would read as one is written in one.
+    const std::vector<std::string> tricky = {"\"C:\\new\"", "\"\"", " \"\\\\\" ", "\"\\r\\n\""};
+    for (int where = 0; where < 3; ++where) {
+        SCOPED_TRACE(where);
+        RecordTable saved(R);
+        saved.SetDataRowCount(static_cast<Whole>(tricky.size()) + 1);
+        for (size_t i = 0; i < tricky.size(); ++i)
+            saved.setRow(static_cast<Whole>(i + 1), {tricky[i], "x", tricky[i]});
+        saved.setTitle(where == 0 ? "two\nlines" : "\"C:\\\\temp\"");
+        saved.setIntroLine(where == 1 ? "简介：two\r\nlines" : "简介：one line");
+        if (where == 2)
+            saved.setCell(2, static_cast<Whole>(tricky.size()) + 1, "two\rlines");
+        const std::string path = Path("ours.kfini");
+        fs::remove(path);
+        SaveRecordFile(saved, path);
+        EXPECT_NE(ReadWholeFile(path).find("\r\ncolwidth3=180\r\nRadexoEscapes=1\r\n["),
+                  std::string::npos);
+        RecordTable back(P);
+        OpenRecordFile(back, path);
+        EXPECT_EQ(back.title(), saved.title());
+        EXPECT_EQ(back.introLine(), saved.introLine());
+        for (Whole r = 1; r <= saved.rowCount(); ++r)
+            EXPECT_EQ(back.row(r), saved.row(r)) << r;
+
+        // Saved over again without any text that needs it, the file keeps
+        // the marker, and what was written for it.
+        RecordTable plain(R);
+        plain.SetDataRowCount(1);
+        plain.setTitle("\"C:\\\\temp\"");
+        plain.setRow(1, {"\"\\\\\"", "", ""});
+        SaveRecordFile(plain, path);
+        EXPECT_NE(ReadWholeFile(path).find("RadexoEscapes=1"), std::string::npos);
+        OpenRecordFile(back, path);
+        EXPECT_EQ(back.title(), plain.title());
+        EXPECT_EQ(back.row(1), plain.row(1));
+    }
 }
 
 TEST_F(RecordFileTest, HostileCountsAndSizesAreRefusedWithNothingChanged) {
@@ -532,6 +591,66 @@ TEST_F(RecordFileTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
     RecordTable t = TwoRows(P);
     EXPECT_THROW(OpenRecordFile(t, huge), FileError);
     EXPECT_EQ(t.rowCount(), 2);
+}
+
+// What a refused save reports, or "" when it succeeded.
+std::string SaveError(const RecordTable& table, const std::string& path,
+                      std::uintmax_t maxBytes = KeyValueStore::kMaxFileBytes) {
+    try {
+        SaveRecordFile(table, path, maxBytes);
+    } catch (const FileError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST_F(RecordFileTest, SavingOverAFileThatCannotBeReadChangesNothing) {
+    // Its other lines would be lost if it were taken as empty.
+    const std::string old = CrLf({"[main]", "Title=old", "[other]", "kept=1"});
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    Put(Path("write-only.cfini"), old);
+    ASSERT_EQ(chmod(Path("write-only.cfini").c_str(), 0222), 0);
+    ASSERT_EQ(mkfifo(Path("pipe.cfini").c_str(), 0666), 0);
+    ASSERT_EQ(symlink("loop.cfini", Path("loop.cfini").c_str()), 0);
+    {
+        testing::OtherUser user;
+        if (user.bound()) {
+            EXPECT_EQ(SaveError(ExampleTable(), Path("write-only.cfini")),
+                      "Unable to write to " + Path("write-only.cfini"));
+        }
+        for (const char* name : {"pipe.cfini", "loop.cfini"}) {
+            EXPECT_EQ(SaveError(ExampleTable(), Path(name)), "Unable to write to " + Path(name));
+        }
+    }
+    ASSERT_EQ(chmod(Path("write-only.cfini").c_str(), 0644), 0);
+    EXPECT_EQ(Content(Path("write-only.cfini")), old);
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"loop.cfini", "pipe.cfini", "write-only.cfini"}));
+
+    // A dangling link is no unreadable file: the file it names is created.
+    ASSERT_EQ(symlink("named.cfini", Path("dangling.cfini").c_str()), 0);
+    SaveRecordFile(ExampleTable(), Path("dangling.cfini"));
+    EXPECT_EQ(Content(Path("named.cfini")), Utf8ToGbk(CrLf(kExampleLines)));
+}
+
+TEST_F(RecordFileTest, ASaveThatOpenCouldNotReadIsRefused) {
+    // Kept lines ended by a lone LF grow by their CR: an old file just within
+    // the limit comes out beyond it.
+    const std::string path = Path("lf.cfini");
+    std::string old = "[main]\nTitle=old\n[notes]\n";
+    for (int i = 0; i < 200; ++i)
+        old += "line" + std::to_string(i) + "\n";
+    Put(path, old);
+    const std::uintmax_t limit = old.size() + 100;
+    const std::string error = SaveError(ExampleTable(), path, limit);
+    EXPECT_EQ(error.rfind("Unable to write to " + path + ": the record file would be ", 0), 0u)
+        << error;
+    EXPECT_NE(error.find("more than the " + std::to_string(limit) + " bytes"), std::string::npos)
+        << error;
+    EXPECT_EQ(Content(path), old);
+    // Within the limit the same save goes through.
+    EXPECT_EQ(SaveError(ExampleTable(), path, 2 * limit), "");
+    EXPECT_LE(fs::file_size(path), 2 * limit);
 }
 
 }  // namespace

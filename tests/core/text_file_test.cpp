@@ -1,4 +1,5 @@
 #include "core/text_file.h"
+#include "tests/support/other_user.h"
 #include "tests/support/scratch_folder.h"
 
 #include <dirent.h>
@@ -6,6 +7,8 @@
 #include <iconv.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -585,6 +588,180 @@ TEST_F(TextFileTest, WriteIntoAFolderWithoutWriteAccessFails) {
     }
     EXPECT_EQ(Content(Path("locked/f")), "old");
     chmod(Path("locked").c_str(), 0755);
+}
+
+// What a refused save reports, or "" when it succeeded.
+std::string SaveError(const std::string& target, const std::string& bytes) {
+    try {
+        WriteWholeFile(target, bytes);
+    } catch (const FileError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST_F(TextFileTest, WriteFailsWhereAPlainWriteWouldAndLeavesTheFile) {
+    // Replacing by rename needs only the folder's permission: a file the user
+    // may not write stood in a folder anyone may write to.
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    Put(Path("read-only"), "old");
+    ASSERT_EQ(chmod(Path("read-only").c_str(), 0444), 0);
+    Put(Path("theirs"), "old");
+    ASSERT_EQ(chmod(Path("theirs").c_str(), 0644), 0);
+    {
+        testing::OtherUser user;
+        if (!user.bound())
+            GTEST_SKIP() << "cannot take another user's identity";
+        EXPECT_EQ(SaveError(Path("read-only"), "new"),
+                  "Cannot create file \"" + Path("read-only") + "\". Permission denied");
+        if (user.switched()) {
+            EXPECT_EQ(SaveError(Path("theirs"), "new"),
+                      "Cannot create file \"" + Path("theirs") + "\". Permission denied");
+        }
+        // The folder is writable, so a new file beside them is no problem.
+        EXPECT_EQ(SaveError(Path("mine"), "new"), "");
+    }
+    EXPECT_EQ(Content(Path("read-only")), "old");
+    EXPECT_EQ(Content(Path("theirs")), "old");
+    EXPECT_EQ(ModeOf(Path("read-only")), 0444u);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"mine", "read-only", "theirs"}));
+}
+
+TEST_F(TextFileTest, WriteKeepsTheOwnerAndGroupOfTheFileReplaced) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to someone else";
+    const std::string target = Path("owned");
+    Put(target, "old");
+    ASSERT_EQ(chown(target.c_str(), testing::OtherUser::kNobody, testing::OtherUser::kNobody), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    WriteWholeFile(target, "new");
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, testing::OtherUser::kNobody);
+    EXPECT_EQ(st.st_gid, testing::OtherUser::kNobody);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Content(target), "new");
+}
+
+TEST_F(TextFileTest, WriteThroughLinksCreatesWhatADanglingOneNamesAndRefusesLoops) {
+    // A dangling link, absolute and relative (read from the link's own folder).
+    ASSERT_EQ(mkdir(Path("sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(Path("absolute-target").c_str(), Path("absolute").c_str()), 0);
+    ASSERT_EQ(symlink("relative-target", Path("sub/relative").c_str()), 0);
+    ASSERT_EQ(symlink("sub/relative", Path("chain").c_str()), 0);
+    WriteWholeFile(Path("absolute"), "a");
+    WriteWholeFile(Path("chain"), "c");
+    EXPECT_EQ(Content(Path("absolute-target")), "a");
+    EXPECT_EQ(Content(Path("sub/relative-target")), "c");
+    for (const char* link : {"absolute", "chain", "sub/relative"}) {
+        struct stat st {};
+        ASSERT_EQ(lstat(Path(link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link << " was replaced";
+    }
+
+    ASSERT_EQ(symlink("loop-b", Path("loop-a").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a", Path("loop-b").c_str()), 0);
+    ASSERT_EQ(symlink("self", Path("self").c_str()), 0);
+    for (const char* link : {"loop-a", "self"}) {
+        EXPECT_EQ(SaveError(Path(link), "x"),
+                  "Cannot create file \"" + Path(link) + "\". Too many levels of symbolic links");
+        struct stat st {};
+        ASSERT_EQ(lstat(Path(link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link << " was replaced";
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"absolute", "absolute-target", "chain", "loop-a",
+                                                   "loop-b", "self", "sub"}));
+}
+
+TEST_F(TextFileTest, WriteRefusesWhatIsNotARegularFile) {
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("pipe", Path("to-pipe").c_str()), 0);
+    for (const char* name : {"pipe", "to-pipe"}) {
+        EXPECT_EQ(SaveError(Path(name), "x"),
+                  "Cannot create file \"" + Path(name) + "\". Not a regular file");
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(Path("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // A device of the test's own: a save that replaced a device by mistake
+    // must not take the system's.
+    if (mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        EXPECT_EQ(SaveError(Path("null"), "x"),
+                  "Cannot create file \"" + Path("null") + "\". Not a regular file");
+        ASSERT_EQ(stat(Path("null").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        unlink(Path("null").c_str());
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"pipe", "to-pipe"}));
+}
+
+TEST_F(TextFileTest, WriteTakesNamesAsLongAsTheSystemAllows) {
+    std::string chinese;
+    for (int i = 0; i < 80; ++i)
+        chinese += "开";
+    // 246 and 255 bytes: the longest name a folder entry may have.
+    const std::string names[] = {chinese + ".kfini", std::string(249, 'n') + ".cfini"};
+    for (const std::string& name : names) {
+        WriteWholeFile(Path(name), "first");
+        WriteWholeFile(Path(name), "second");
+        EXPECT_EQ(Content(Path(name)), "second");
+    }
+    EXPECT_EQ(Entries().size(), 2u);
+}
+
+TEST_F(TextFileTest, ASaveCutShortLeavesNothingBeside) {
+    const std::string target = Path("t.rtresult");
+    Put(target, "old");
+    // While the content is being written there is nothing to see but the
+    // old file, and a process that dies there (no destructor runs) leaves
+    // nothing behind.
+    {
+        SafeFileWriter file(target);
+        file.Write("half");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"t.rtresult"});
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SafeFileWriter* file = new SafeFileWriter(target);
+        file->Write(std::string(1 << 20, 'x'));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"t.rtresult"});
+    EXPECT_EQ(Content(target), "old");
+}
+
+// Where unnamed temporary files are not to be had, a named one stands in.
+class NamedTemporaryTest : public TextFileTest {
+protected:
+    void SetUp() override {
+        TextFileTest::SetUp();
+        PreferNamedTemporaryFiles(true);
+    }
+    void TearDown() override {
+        PreferNamedTemporaryFiles(false);
+        TextFileTest::TearDown();
+    }
+};
+
+TEST_F(NamedTemporaryTest, ReplacesOnCommitAndRemovesWhatIsAbandoned) {
+    const std::string target = Path(std::string(240, 'n') + ".rtresult");
+    Put(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    {
+        SafeFileWriter file(target);
+        file.Write("half");
+        EXPECT_EQ(Entries().size(), 2u) << "the named temporary file";
+    }
+    EXPECT_EQ(Content(target), "old");
+    EXPECT_EQ(Entries().size(), 1u);
+    WriteWholeFile(target, "new");
+    EXPECT_EQ(Content(target), "new");
+    EXPECT_EQ(ModeOf(target), 0600u);
+    EXPECT_EQ(Entries().size(), 1u);
 }
 
 }  // namespace

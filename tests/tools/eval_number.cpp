@@ -99,7 +99,10 @@ const EvalRegistration kRealToText("RealToText", 1, [](const Args& a) {
     return "R:" + RealToText(RealFromBits(a[0]));
 });
 const EvalRegistration kRaisePower("RaisePower", 2, [](const Args& a) {
-    return "R:" + RealToText(RaisePower(TextToReal(a[0]), TextToReal(a[1])));
+    // The base is read first, so of two unreadable texts the base is reported.
+    Real base = TextToReal(a[0]);
+    Real exponent = TextToReal(a[1]);
+    return "R:" + RealToText(RaisePower(base, exponent));
 });
 const EvalRegistration kWholePower("WholePower", 2, [](const Args& a) {
     return "R:" + RealToText(WholePower(TextToReal(a[0]), PlainWhole(a[1])));

@@ -1,17 +1,23 @@
 // radexo-screenshots: renders every window of the program to a PNG file in
 // the folder given on the command line, as the windows look after start, and
 // the approximation window once more after the typical run (radicand 2,
-// index 2, bound 0.1), so long result lines can be checked too.
+// index 2, bound 0.1), so long result lines can be checked too, both
+// recorders once more with a few rows of data and a two-line introduction,
+// the row and fill dialogs as a recorder opens them, and the recorders'
+// format and file properties dialogs as each recorder opens them.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QWidget>
 #include <cstdio>
+#include <utility>
 
 #include "ui/application.h"
 #include "ui/approximation_window.h"
 #include "ui/prompted_field.h"
+#include "ui/recorder_window.h"
+#include "ui/single_value_prompt.h"
 #include "ui/window_set.h"
 #include "ui/window_style.h"
 
@@ -27,6 +33,52 @@ bool Render(QWidget* window, const QDir& dir, const QString& name) {
     }
     std::printf("%s\n", qPrintable(file));
     return true;
+}
+
+// The format and file properties dialogs as each recorder opens them:
+// Form6-Unit3-setrowheight.png and so on.
+bool RenderRecorderDialogs(radexo::ui::WindowSet& windows, const QDir& dir) {
+    using radexo::ui::FormId;
+    const struct {
+        FormId dialog;
+        const char* command;
+    } openers[] = {
+        {FormId::Form6, "setrowheight"},     {FormId::Form6, "settableheight"},
+        {FormId::Form6, "settablewidth"},    {FormId::Form7, "setcolwidth"},
+        {FormId::Form12, "propertyshowing"},
+    };
+    bool ok = true;
+    for (radexo::ui::RecorderWindow* recorder :
+         {static_cast<radexo::ui::RecorderWindow*>(windows.form3()),
+          static_cast<radexo::ui::RecorderWindow*>(windows.form4())}) {
+        radexo::ui::ShowAndRaise(recorder);
+        for (const auto& o : openers) {
+            QWidget* dialog = windows.window(o.dialog);
+            auto* opener = dynamic_cast<radexo::ui::RecorderDialog*>(dialog);
+            if (!opener)
+                continue;
+            opener->openFrom(*recorder, QString::fromLatin1(o.command));
+            ok = Render(dialog, dir,
+                        dialog->objectName() + QLatin1Char('-') + recorder->callerTag() +
+                            QLatin1Char('-') + QString::fromLatin1(o.command)) &&
+                 ok;
+            dialog->hide();
+        }
+        recorder->hide();
+    }
+    // The root recorder after its table height was set to 300 through the
+    // prompt: the status bars sit below the grid.
+    radexo::ui::RecorderWindow* root = windows.form4();
+    if (auto* prompt = dynamic_cast<radexo::ui::TForm6*>(windows.window(FormId::Form6))) {
+        radexo::ui::ShowAndRaise(root);
+        prompt->openFrom(*root, QStringLiteral("settableheight"));
+        prompt->findChild<QLineEdit*>(QStringLiteral("information"))
+            ->setText(QStringLiteral("300"));
+        prompt->okClick();
+        ok = Render(root, dir, QStringLiteral("Form4-tableheight300")) && ok;
+        root->hide();
+    }
+    return ok;
 }
 
 }  // namespace
@@ -60,5 +112,53 @@ int main(int argc, char** argv) {
     }
     form2->gotorootClick();
     ok = Render(form2, dir, QStringLiteral("Form2-run")) && ok;
+    form2->hide();
+
+    const struct {
+        radexo::ui::RecorderWindow* window;
+        const char* name;
+        const char* rows[3][2];
+        const char* intro;
+    } recorders[] = {
+        {windows.form3(),
+         "Form3-data",
+         {{"2", "10"}, {"-2", "3"}, {"1.5", "2"}},
+         "简介：二的乘方与负数的乘方\n第二行说明"},
+        {windows.form4(),
+         "Form4-data",
+         {{"27", "3"}, {"-8", "3"}, {"2", "2"}},
+         "简介：立方根与平方根\n第二行说明"},
+    };
+    for (const auto& r : recorders) {
+        radexo::RecordTable& table = r.window->table();
+        for (int i = 0; i < 3; ++i) {
+            table.ApplyEdit(1, i + 1, r.rows[i][0]);
+            table.ApplyEdit(2, i + 1, r.rows[i][1]);
+        }
+        table.setIntroLine(r.intro);
+        r.window->rowsChanged({1, 3});
+        r.window->refreshTitleAndIntro();
+        ok = Render(r.window, dir, QString::fromLatin1(r.name)) && ok;
+        r.window->hide();
+    }
+
+    // The row and fill dialogs as the root recorder opens them (its column
+    // words are the longest).
+    radexo::ui::RecorderWindow* root = windows.recorderForCallerTag(QStringLiteral("Unit4"));
+    const std::pair<void (radexo::ui::RecorderWindow::*)(), radexo::ui::FormId> openers[] = {
+        {&radexo::ui::RecorderWindow::addmorerowClick, radexo::ui::FormId::Form8},
+        {&radexo::ui::RecorderWindow::delmorerowClick, radexo::ui::FormId::Form9},
+        {&radexo::ui::RecorderWindow::extaddconbybatchClick, radexo::ui::FormId::Form10},
+        {&radexo::ui::RecorderWindow::extaddvarbybatchClick, radexo::ui::FormId::Form11},
+    };
+    for (const auto& [open, id] : openers) {
+        QWidget* dialog = windows.window(id);
+        if (!root || !dialog)
+            continue;
+        (root->*open)();
+        ok = Render(dialog, dir, dialog->objectName() + QStringLiteral("-opened")) && ok;
+        dialog->hide();
+    }
+    ok = RenderRecorderDialogs(windows, dir) && ok;
     return ok ? 0 : 1;
 }

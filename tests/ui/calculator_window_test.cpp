@@ -280,6 +280,8 @@ TEST_F(CalculatorWindowTest, CommandsOfWindowsNotInTheProgramAreDisabled) {
         EXPECT_EQ(action->shortcut(), QKeySequence(c.key));
         QWidget* target = windows().window(c.window);
         EXPECT_EQ(action->isEnabled(), target != nullptr) << c.action;
+        // The window shown by the previous key has the focus now.
+        Activate(form1_);
         Press(form1_, c.key);
         if (target) {
             EXPECT_TRUE(target->isVisible()) << c.action;

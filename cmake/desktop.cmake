@@ -1,0 +1,105 @@
+# Radexo as a desktop program: its icons, rendered from their SVG sources at
+# build time (the small sizes are compiled into the program, so it needs no
+# SVG support at run time), and what `cmake --install` and CPack put where
+# desktop environments look: the program in bin/, the icon under
+# share/icons/hicolor/, the desktop entry under share/applications/ and the
+# AppStream metainfo under share/metainfo/, all named by the program's id.
+find_package(Qt6 REQUIRED COMPONENTS Svg)
+include(GNUInstallDirs)
+
+set(RADEXO_APP_ID org.radexo.Radexo)
+set(RADEXO_DATA ${CMAKE_SOURCE_DIR}/data)
+set(RADEXO_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+set(RADEXO_ICON_SIZES 16 22 24 32 48 64 128 256)
+
+add_executable(render-svg ${CMAKE_SOURCE_DIR}/tools/render_svg.cpp)
+target_link_libraries(render-svg PRIVATE Qt6::Svg Qt6::Gui)
+
+# Renders SVG to a PNG of size × size pixels under the icon folder.
+function(radexo_render_icon svg name size)
+    set(png ${RADEXO_ICON_DIR}/${name}-${size}.png)
+    add_custom_command(
+        OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${RADEXO_ICON_DIR}
+        # A sanitizer build runs the tool too; its leak report would fail the build.
+        COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                $<TARGET_FILE:render-svg> ${svg} ${png} ${size}
+        DEPENDS render-svg ${svg}
+        VERBATIM)
+    set(RADEXO_RENDERED ${RADEXO_RENDERED} ${png} PARENT_SCOPE)
+endfunction()
+
+set(RADEXO_RENDERED)
+foreach(size ${RADEXO_ICON_SIZES})
+    radexo_render_icon(${RADEXO_DATA}/icons/${RADEXO_APP_ID}.svg radexo ${size})
+endforeach()
+# The help window's two small pictures, at their size and twice it.
+foreach(picture recorder-manual approximation-manual)
+    foreach(size 14 28)
+        radexo_render_icon(${RADEXO_DATA}/icons/${picture}.svg ${picture} ${size})
+    endforeach()
+endforeach()
+
+qt_add_resources(radexo_ui radexo_icons PREFIX /icons BASE ${RADEXO_ICON_DIR}
+                 FILES ${RADEXO_RENDERED})
+
+if(NOT TARGET radexo)
+    return()
+endif()
+
+# ---- installation ----------------------------------------------------------
+install(TARGETS radexo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${RADEXO_DATA}/${RADEXO_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${RADEXO_DATA}/${RADEXO_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${RADEXO_DATA}/icons/${RADEXO_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size ${RADEXO_ICON_SIZES})
+    install(FILES ${RADEXO_ICON_DIR}/radexo-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${RADEXO_APP_ID}.png)
+endforeach()
+
+# ---- the Debian package (make package) -------------------------------------
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME radexo)
+set(CPACK_PACKAGE_VERSION 1.1)
+set(CPACK_PACKAGE_VENDOR Vornak)
+set(CPACK_PACKAGE_CONTACT "Vornak <vornak@radexo.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calculator for powers and roots, in Chinese")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Six one-shot calculators (square root, cube root, root of any index,\n\
+square, cube, power), power and root recorders that fill in the result\n\
+as you type and save GBK record files, and a root approximation tool\n\
+that explains every step. The user interface is Simplified Chinese.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+# Shared libraries through dpkg-shlibdeps; Qt's Chinese texts and the CJK
+# fonts are looked up at run time, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+include(CPack)
+
+# ---- tests -----------------------------------------------------------------
+# The start probe: a Qt plugin that the installed program loads in the install
+# test (see tests/tools/start_probe.cpp).
+add_library(radexo_start_probe MODULE ${CMAKE_SOURCE_DIR}/tests/tools/start_probe.cpp)
+target_link_libraries(radexo_start_probe PRIVATE Qt6::Widgets)
+set_target_properties(radexo_start_probe PROPERTIES
+    AUTOMOC ON LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probe-plugins/generic)
+
+add_test(NAME desktop_entry_valid
+         COMMAND desktop-file-validate ${RADEXO_DATA}/${RADEXO_APP_ID}.desktop)
+add_test(NAME metainfo_valid
+         COMMAND appstreamcli validate --no-net ${RADEXO_DATA}/${RADEXO_APP_ID}.metainfo.xml)
+add_test(NAME install_into_destdir
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_COMMAND}
+                 ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/probe-plugins)
+add_test(NAME debian_package
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_CPACK_COMMAND}
+                 ${CMAKE_BINARY_DIR})
+# A start that never ends would otherwise hold the test run.
+set_tests_properties(install_into_destdir debian_package PROPERTIES TIMEOUT 300)

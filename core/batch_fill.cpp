@@ -1,0 +1,224 @@
+#include "core/batch_fill.h"
+
+#include <algorithm>
+
+#include "core/field_text.h"
+
+namespace radexo {
+
+namespace {
+
+std::string Join(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (std::string_view piece : pieces)
+        text += piece;
+    return text;
+}
+
+// A start or end row, or nothing when the field is empty or reads as a
+// number below 1 (zero, or a negative number pasted past the key filter).
+std::optional<Whole> ReadRowField(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    Whole value = TextToWhole(text);
+    if (value < 1)
+        return std::nullopt;
+    return value;
+}
+
+FillOutcome Warn(std::string text) {
+    FillOutcome outcome;
+    outcome.warning = std::move(text);
+    return outcome;
+}
+
+struct RowChecks {
+    Whole first = 0;
+    Whole last = 0;
+    std::optional<std::string> warning;
+};
+
+// The two checks on the start and end rows shared by both dialogs. The start
+// row is read before the end row; a row past the row total or past the
+// table's current end is refused alike.
+RowChecks CheckRows(const RecordTable& table, const FillRequest& request) {
+    RowChecks checks;
+    std::string_view word = request.columnWord;
+    std::optional<Whole> first = ReadRowField(request.begin);
+    std::optional<Whole> last = first ? ReadRowField(request.end) : std::nullopt;
+    if (!first || !last) {
+        checks.warning = Join({"添加", word, "的起始行和结束行均不能为空或0！"});
+        return checks;
+    }
+    Whole reachable = std::min(request.rowTotal, table.rowCount());
+    if (*first > reachable || *last > reachable) {
+        checks.warning = Join({"添加", word, "的起始行和结束行均不能大于表格的总行数！"});
+        return checks;
+    }
+    checks.first = *first;
+    checks.last = *last;
+    return checks;
+}
+
+// Runs the batch recompute over rows 1 to the row total (never past the
+// table's end), recording in `outcome` how far it got.
+void RecomputeAll(RecordTable& table, Whole rowTotal, FillOutcome& outcome) {
+    Whole last = std::min(rowTotal, table.rowCount());
+    Whole row = 1;
+    try {
+        for (; row <= last; ++row)
+            RecomputeRow(table, row);
+    } catch (const NumberError& e) {
+        outcome.error = e.what();
+    }
+    // Rows before the failing one were recomputed; the failing one kept its cells.
+    Whole reached = row - 1;
+    if (reached < 1)
+        return;
+    Whole changedLast = outcome.changed.empty() ? reached : std::max(outcome.changed.last, reached);
+    outcome.changed = {1, changedLast};
+}
+
+Real Combine(std::string_view op, Real x, Real d) {
+    if (op == kStepOperators[0])
+        return Add(x, d);
+    if (op == kStepOperators[1])
+        return Subtract(x, d);
+    if (op == kStepOperators[2])
+        return Multiply(x, d);
+    return Divide(x, d);
+}
+
+bool IsStepOperator(std::string_view op) {
+    return std::find(std::begin(kStepOperators), std::end(kStepOperators), op) !=
+           std::end(kStepOperators);
+}
+
+}  // namespace
+
+std::optional<int> FillColumnOfWord(std::string_view columnWord) {
+    if (columnWord == kBaseWord || columnWord == kRadicandWord)
+        return 1;
+    if (columnWord == kExponentWord || columnWord == kRootIndexWord)
+        return 2;
+    return std::nullopt;
+}
+
+std::string FillValuePrompt(FillDialog dialog, std::string_view w) {
+    return dialog == FillDialog::Constant ? Join({"请输入要添加的", w})
+                                          : Join({"请输入要添加的", w, "的基数"});
+}
+
+FillDialogTexts FillTexts(FillDialog dialog, std::string_view w) {
+    FillDialogTexts t;
+    if (dialog == FillDialog::Constant) {
+        t.windowCaption = Join({"请输入要添加的", w, "与添加", w, "的区域"});
+        t.groupCaption = Join({"在这里输入要添加的", w, "与添加", w, "的区域"});
+        t.valueLabel = Join({"添加的", w, "："});
+        t.ruleNote = Join({"添加", w, "的起始行和结束行均不能为0或大于表格的总行数。"});
+    } else {
+        t.windowCaption = Join({"请输入要添加的", w, "的基数、递增值与添加", w, "的区域"});
+        t.groupCaption = Join({"在这里输入要添加的", w, "的基数、递增值与添加", w, "的区域"});
+        t.valueLabel = Join({"添加的", w, "的基数："});
+        t.stepLabel = Join({"添加的", w, "的递增值："});
+        t.ruleNote = Join({"1.递增值支持加减乘除四种运算符，可以为任意整数或小数。\r2.添加", w,
+                           "的起始行和结束行均不能为0或大于表格的总行数。"});
+    }
+    t.beginLabel = Join({"添加", w, "的起始行："});
+    t.endLabel = Join({"添加", w, "的结束行："});
+    t.valuePrompt = FillValuePrompt(dialog, w);
+    return t;
+}
+
+void RecomputeRow(RecordTable& table, Whole row) {
+    const RecordTable::Row& cells = table.row(row);
+    if (cells[0].empty() || cells[1].empty())
+        return;
+    Real a = TextToReal(cells[0]);
+    Real c = TextToReal(cells[1]);
+    bool root = table.kind() == RecorderKind::Root;
+    if (a >= 0) {
+        table.setCell(3, row, RealToText(RaisePower(a, root ? Divide(1, c) : c)));
+        return;
+    }
+    // A negative first operand keeps its result under an even whole second
+    // operand; under any other, the result is that of its magnitude, negated.
+    Real half = Divide(c, 2);
+    if (half == WholePart(half))
+        return;
+    std::string text = RealToText(RaisePower(-a, root ? Divide(1, c) : c));
+    text.insert(text.begin(), '-');
+    table.setCell(3, row, std::move(text));
+}
+
+FillOutcome FillConstant(RecordTable& table, const FillRequest& request) {
+    std::optional<int> column = FillColumnOfWord(request.columnWord);
+    if (!column)
+        return Warn("");
+    std::string_view word = request.columnWord;
+    try {
+        if (IsBlank(request.value, FillValuePrompt(FillDialog::Constant, word)))
+            return Warn(Join({"添加的", word, "不能为空！"}));
+        RowChecks rows = CheckRows(table, request);
+        if (rows.warning)
+            return Warn(std::move(*rows.warning));
+        FillOutcome outcome;
+        // The value goes in exactly as typed; only the recompute reads it.
+        if (rows.last >= rows.first) {
+            std::string value(request.value);
+            for (Whole r = rows.first; r <= rows.last; ++r)
+                table.setCell(*column, r, value);
+            outcome.written = {rows.first, rows.last};
+            outcome.changed = outcome.written;
+        }
+        RecomputeAll(table, request.rowTotal, outcome);
+        return outcome;
+    } catch (const NumberError& e) {
+        FillOutcome outcome;
+        outcome.error = e.what();
+        return outcome;
+    }
+}
+
+FillOutcome FillProgression(RecordTable& table, const FillRequest& request) {
+    std::optional<int> column = FillColumnOfWord(request.columnWord);
+    if (!column)
+        return Warn("");
+    std::string_view word = request.columnWord;
+    FillOutcome outcome;
+    try {
+        if (IsBlank(request.value, FillValuePrompt(FillDialog::Progression, word)))
+            return Warn(Join({"添加的", word, "基数不能为空！"}));
+        if (request.op.empty())
+            return Warn("请选择递增符号！");
+        if (request.step.empty())
+            return Warn("请输入递增值！");
+        if (request.step == "0")
+            return Warn("递增值不能为0！");
+        RowChecks rows = CheckRows(table, request);
+        if (rows.warning)
+            return Warn(std::move(*rows.warning));
+
+        // Base and step are held as doubles, and so is every running value.
+        double x = NarrowToDouble(TextToReal(request.value));
+        double d = NarrowToDouble(TextToReal(request.step));
+        table.setCell(*column, rows.first, RealToText(x));
+        outcome.written = {rows.first, rows.first};
+        outcome.changed = outcome.written;
+        if (IsStepOperator(request.op)) {
+            for (Whole r = rows.first + 1; r <= rows.last; ++r) {
+                x = NarrowToDouble(Combine(request.op, x, d));
+                table.setCell(*column, r, RealToText(x));
+                outcome.written.last = r;
+                outcome.changed.last = r;
+            }
+        }
+    } catch (const NumberError& e) {
+        outcome.error = e.what();
+        return outcome;
+    }
+    RecomputeAll(table, request.rowTotal, outcome);
+    return outcome;
+}
+
+}  // namespace radexo

@@ -1,0 +1,68 @@
+#include "core/file_properties.h"
+
+namespace radexo {
+
+namespace {
+
+constexpr std::string_view kIntroPrefix = "简介：";
+
+}  // namespace
+
+std::string_view KindWord(RecorderKind kind) {
+    return kind == RecorderKind::Power ? "乘方" : "开方";
+}
+
+std::optional<RecorderKind> KindForKindWord(std::string_view word) {
+    if (word == KindWord(RecorderKind::Root))
+        return RecorderKind::Root;
+    if (word == KindWord(RecorderKind::Power))
+        return RecorderKind::Power;
+    return std::nullopt;
+}
+
+FilePropertiesFields LoadFileProperties(const RecordTable& table) {
+    return {table.title(), IntroductionToMemoText(table.introduction())};
+}
+
+bool ConfirmFileProperties(std::string_view kindWord, const FilePropertiesFields& fields,
+                           RecordTable* table) {
+    if (table == nullptr || !KindForKindWord(kindWord))
+        return false;
+    const std::string fallback = std::string(kindWord) + "记录器";
+    std::string title = fields.title.empty() ? fallback : fields.title;
+    std::string introduction =
+        fields.introduction.empty() ? fallback : MemoTextToIntroduction(fields.introduction);
+    table->setTitle(std::move(title));
+    table->setIntroLine(std::string(kIntroPrefix) + introduction);
+    return true;
+}
+
+std::string MemoTextToIntroduction(std::string_view memoText) {
+    std::string joined;
+    joined.reserve(memoText.size() + memoText.size() / 16);
+    for (char c : memoText) {
+        if (c == '\n')
+            joined += "\r\n";
+        else
+            joined += c;
+    }
+    return joined;
+}
+
+std::string IntroductionToMemoText(std::string_view introduction) {
+    std::string text;
+    text.reserve(introduction.size());
+    for (size_t i = 0; i < introduction.size(); ++i) {
+        const char c = introduction[i];
+        if (c == '\r') {
+            text += '\n';
+            if (i + 1 < introduction.size() && introduction[i + 1] == '\n')
+                ++i;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+}  // namespace radexo

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Installs Radexo into a temporary DESTDIR as `cmake --install` does, checks
+# that each file lands where desktop environments look and names the others
+# correctly, then starts the installed program on the offscreen platform with
+# the start probe, which reports what the start set up and closes the main
+# window.
+#
+#   install_test.sh CMAKE BUILD_DIR PROBE_PLUGIN_DIR
+set -euo pipefail
+cmake="$1"
+build="$2"
+probe="$3"
+id=org.radexo.Radexo
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+fail() { echo "install_test: $*" >&2; exit 1; }
+
+DESTDIR="$root" "$cmake" --install "$build" --prefix /usr >/dev/null
+usr="$root/usr"
+
+[ -x "$usr/bin/radexo" ] || fail "no program in usr/bin"
+desktop="$usr/share/applications/$id.desktop"
+metainfo="$usr/share/metainfo/$id.metainfo.xml"
+[ -f "$desktop" ] || fail "no desktop entry under usr/share/applications"
+[ -f "$metainfo" ] || fail "no metainfo under usr/share/metainfo"
+[ -f "$usr/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon"
+for size in 16 22 24 32 48 64 128 256; do
+    png="$usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
+    [ -f "$png" ] || fail "no ${size}x${size} icon"
+    # PNG signature, then the IHDR width and height as 4-byte big-endian numbers.
+    [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+        fail "${size}x${size} icon is no PNG"
+    dims="$(od -An -j16 -N8 -tu1 "$png" | awk '{print $3*256+$4, $7*256+$8}')"
+    [ "$dims" = "$size $size" ] || fail "${size}x${size} icon is $dims"
+done
+
+# The entry names the installed program and icon; the metainfo names the entry
+# and the program.
+grep -qx "Exec=radexo" "$desktop" || fail "desktop entry does not start radexo"
+grep -qx "Icon=$id" "$desktop" || fail "desktop entry does not name the icon $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "metainfo does not launch $id.desktop"
+grep -q "<binary>radexo</binary>" "$metainfo" || fail "metainfo does not provide radexo"
+desktop-file-validate "$desktop" || fail "installed desktop entry is not valid"
+appstreamcli validate --no-net "$metainfo" >/dev/null || fail "installed metainfo is not valid"
+
+# Nothing else is installed.
+extra="$(cd "$root" && find . -type f | grep -vE "^\./usr/(bin/radexo|share/(applications|metainfo|icons/hicolor)/)" || true)"
+[ -z "$extra" ] || fail "unexpected files: $extra"
+
+out="$(env QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$probe" \
+    QT_QPA_GENERIC_PLUGINS=radexostartprobe "$usr/bin/radexo" 2>/dev/null)" ||
+    fail "the installed program did not end cleanly"
+echo "$out"
+grep -qx "shown TForm1: Radexo V1.1 Made By Vornak" <<<"$out" || fail "main window not shown"
+grep -qE "^icon( [0-9]+)*( 16)( [0-9]+)*$" <<<"$out" || fail "no 16-pixel window icon"
+grep -qE "^icon .* 256$" <<<"$out" || fail "no large window icon"
+grep -qx "ok-button 确定" <<<"$out" || fail "Qt's Chinese texts not found"
+for family in 黑体 宋体; do
+    grep -qE "^font $family=.*(CJK|Hei|Sim|WenQuanYi)" <<<"$out" ||
+        fail "$family resolves to no CJK font"
+done
+grep -qx "desktop-file $id" <<<"$out" || fail "windows do not name the desktop entry"
+echo "install_test: passed"

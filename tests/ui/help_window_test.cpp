@@ -1,0 +1,228 @@
+// The help window and its two manuals: F3 shows the help window; each link
+// shows its manual by mouse, by keyboard and through screen readers, while
+// the help window stays open; the windows' frames, titles and groups; and
+// every paragraph fits inside its group at the fonts installed.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTest>
+#include <tuple>
+#include <utility>
+
+#include "support/ui_test.h"
+#include "ui/calculator_window.h"
+#include "ui/help_page.h"
+#include "ui/help_window.h"
+#include "ui/window_set.h"
+#include "ui/window_style.h"
+
+namespace radexo::ui::test {
+namespace {
+
+class HelpWindowTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        help_ = windows().window(FormId::Form5);
+        recorders_ = windows().window(FormId::Form52);
+        approximation_ = windows().window(FormId::Form51);
+        ASSERT_NE(help_, nullptr);
+        ASSERT_NE(recorders_, nullptr);
+        ASSERT_NE(approximation_, nullptr);
+        Activate(windows().form1());
+        Press(windows().form1(), Qt::Key_F3);
+        ASSERT_TRUE(help_->isVisible());
+    }
+
+    QLabel* link(const char* name) { return find<QLabel>(help_, QString::fromLatin1(name)); }
+
+    QWidget* help_ = nullptr;
+    QWidget* recorders_ = nullptr;
+    QWidget* approximation_ = nullptr;
+};
+
+TEST_F(HelpWindowTest, F3ShowsTheHelpWindowAndTheMainWindowStaysUsable) {
+    EXPECT_EQ(QApplication::activeWindow(), help_);
+    EXPECT_EQ(help_->windowTitle(), QStringLiteral("软件使用帮助 - Radexo V1.1 Made By Vornak"));
+    EXPECT_FALSE(help_->isModal());
+    EXPECT_FALSE(recorders_->isVisible());
+    EXPECT_FALSE(approximation_->isVisible());
+
+    // Closing hides it; F3 brings it back.
+    help_->close();
+    Settle();
+    EXPECT_FALSE(help_->isVisible());
+    Activate(windows().form1());
+    Press(windows().form1(), Qt::Key_F3);
+    EXPECT_TRUE(help_->isVisible());
+    EXPECT_EQ(windows().window(FormId::Form5), help_);
+}
+
+TEST_F(HelpWindowTest, ClickingALinkShowsItsManualAndTheHelpWindowStays) {
+    for (const auto& [name, manual] :
+         {std::pair{"Label11", recorders_}, std::pair{"Label19", approximation_}}) {
+        Activate(help_);
+        QLabel* label = link(name);
+        EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor) << name;
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+        Settle();
+        EXPECT_TRUE(manual->isVisible()) << name;
+        EXPECT_EQ(QApplication::activeWindow(), manual) << name;
+        EXPECT_TRUE(help_->isVisible()) << name;
+        EXPECT_FALSE(manual->isModal()) << name;
+    }
+    // A second click on an open manual only brings it to the front.
+    QTest::mouseClick(link("Label11"), Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    Settle();
+    EXPECT_TRUE(recorders_->isVisible());
+    EXPECT_TRUE(approximation_->isVisible());
+}
+
+TEST_F(HelpWindowTest, APressThatLeavesTheLinkOpensNothing) {
+    QLabel* label = link("Label11");
+    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, QPoint(-20, 6));
+    Settle();
+    EXPECT_FALSE(recorders_->isVisible());
+}
+
+TEST_F(HelpWindowTest, LinksAreReachedWithTabAndActivatedWithEnterOrSpace) {
+    Activate(help_);
+    EXPECT_EQ(QApplication::focusWidget(), link("Label11"));
+    Press(help_, Qt::Key_Return);
+    EXPECT_TRUE(recorders_->isVisible());
+    EXPECT_FALSE(approximation_->isVisible());
+
+    Activate(help_);
+    Press(help_, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), link("Label19"));
+    Press(help_, Qt::Key_Space);
+    EXPECT_TRUE(approximation_->isVisible());
+    EXPECT_TRUE(help_->isVisible());
+
+    // Tab goes round the two links only; the text does not take the focus.
+    Activate(help_);
+    Press(help_, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), link("Label11"));
+}
+
+TEST_F(HelpWindowTest, ScreenReadersSeeLinksTheyCanPress) {
+    for (const auto& [name, text, manual] :
+         {std::tuple{"Label11", "乘方记录器与开方记录器使用手册", recorders_},
+          std::tuple{"Label19", "开方无限逼近求根使用手册", approximation_}}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(link(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->role(), QAccessible::Link) << name;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(text)) << name;
+        QAccessibleActionInterface* actions = a->actionInterface();
+        ASSERT_NE(actions, nullptr) << name;
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        Settle();
+        EXPECT_TRUE(manual->isVisible()) << name;
+    }
+}
+
+TEST_F(HelpWindowTest, WindowsHaveTheirCaptionsSizesTitlesAndWhiteBackground) {
+    ShowAndRaise(recorders_);
+    ShowAndRaise(approximation_);
+    Settle();
+    const struct {
+        QWidget* window;
+        const char* caption;
+        QSize client;
+        const char* title;
+    } cases[] = {
+        {help_, "软件使用帮助 - Radexo V1.1 Made By Vornak", {545, 347}, "软件使用帮助"},
+        {approximation_,
+         "开方无限逼近求根使用手册 - 软件使用帮助 - Radexo V1.1 Made By Vornak",
+         {683, 330},
+         "开方无限逼近求根使用手册"},
+        {recorders_,
+         "乘方记录器与开方记录器使用手册 - 软件使用帮助 - Radexo V1.1 Made By Vornak",
+         {958, 670},
+         "乘方记录器与开方记录器使用手册"},
+    };
+    for (const auto& c : cases) {
+        const QString name = c.window->objectName();
+        EXPECT_EQ(c.window->windowTitle(), QString::fromUtf8(c.caption)) << name.toStdString();
+        EXPECT_EQ(c.window->size(), c.client) << name.toStdString();
+        EXPECT_EQ(c.window->minimumSize(), c.window->maximumSize()) << name.toStdString();
+        const Qt::WindowFlags flags = c.window->windowFlags();
+        EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(c.window->palette().color(QPalette::Window), QColor(Qt::white));
+        auto* title = find<QLabel>(c.window, QStringLiteral("title"));
+        EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(title->font().pixelSize(), 16);
+    }
+}
+
+TEST_F(HelpWindowTest, EveryWindowShowsTheProgramIconAndTheLinksTheirPictures) {
+    for (QWidget* window : windows().windows()) {
+        const QList<QSize> sizes = window->windowIcon().availableSizes();
+        EXPECT_TRUE(sizes.contains(QSize(16, 16))) << window->objectName().toStdString();
+        EXPECT_TRUE(sizes.contains(QSize(256, 256))) << window->objectName().toStdString();
+    }
+    for (const char* picture : {"img1", "img2"}) {
+        auto* label = find<QLabel>(help_, QString::fromLatin1(picture));
+        EXPECT_FALSE(label->pixmap().isNull()) << picture;
+        EXPECT_EQ(label->size(), QSize(14, 14)) << picture;
+    }
+}
+
+TEST_F(HelpWindowTest, HelpGroupsTellTheAuthorsAddress) {
+    auto* feedback = find<QLabel>(help_, QStringLiteral("feedbacktext"));
+    EXPECT_TRUE(feedback->accessibleName().contains(TForm1::AuthorAddress()));
+    EXPECT_EQ(find<QGroupBox>(help_, QStringLiteral("feedback"))->title(), QString());
+    const QStringList captions{QStringLiteral("软件简介"),
+                               QStringLiteral("什么是“乘方记录器”？什么是“开方记录器”？"),
+                               QStringLiteral("什么是“开方无限逼近求根”？")};
+    for (const QString& caption : captions) {
+        bool found = false;
+        for (QGroupBox* group : help_->findChildren<QGroupBox*>())
+            found = found || group->title() == caption;
+        EXPECT_TRUE(found) << caption.toStdString();
+    }
+}
+
+// Every paragraph of the three windows lies inside its group, below the
+// caption and above the frame's lower edge, and inside the client area.
+TEST_F(HelpWindowTest, EveryParagraphFitsItsGroup) {
+    for (QWidget* window : {help_, approximation_, recorders_}) {
+        ShowAndRaise(window);
+        Settle();
+        int paragraphs = 0;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->textFormat() != Qt::RichText)
+                continue;
+            ++paragraphs;
+            const std::string name =
+                (window->objectName() + QLatin1Char('.') + label->objectName()).toStdString();
+            const QRect place = label->geometry();
+            EXPECT_GE(place.height(), label->heightForWidth(place.width())) << name;
+            if (auto* group = qobject_cast<QGroupBox*>(label->parentWidget())) {
+                EXPECT_GE(place.top(), help::GroupContentTop(group)) << name;
+                EXPECT_LE(place.bottom(), help::GroupContentBottom(group)) << name;
+                EXPECT_LE(place.right(), group->width() - 1) << name;
+            } else {
+                EXPECT_LE(place.bottom(), window->height() - 1) << name;
+                EXPECT_LE(place.right(), window->width() - 1) << name;
+                // Above every group of the window.
+                for (QGroupBox* group : window->findChildren<QGroupBox*>())
+                    EXPECT_FALSE(place.intersects(group->geometry()))
+                        << name << " overlaps " << group->objectName().toStdString();
+            }
+        }
+        EXPECT_GT(paragraphs, 0);
+    }
+}
+
+}  // namespace
+}  // namespace radexo::ui::test
+
+int main(int argc, char** argv) {
+    return radexo::ui::test::RunUiTests(argc, argv);
+}

@@ -1,0 +1,130 @@
+#include "ui/record_table_model.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace radexo::ui {
+
+namespace {
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+RecordTableModel::RecordTableModel(RecordTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), shownRows_(table.rowCount()) {}
+
+int RecordTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : shownRows_;
+}
+
+int RecordTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= table_.rowCount())
+        return {};
+    const int column = index.column();
+    const Whole row = index.row() + 1;
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            if (column == 0)
+                return QString::number(row);
+            return FromUtf8(table_.cell(column, row));
+        case Qt::BackgroundRole:
+            // The number column is fixed, drawn like the header row.
+            if (column == 0)
+                return QApplication::palette().button();
+            return {};
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
+    }
+}
+
+QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromUtf8(table_.headerText(section).data(),
+                                 static_cast<qsizetype>(table_.headerText(section).size()));
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() > 0)
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+void RecordTableModel::cellChanged(int column, Whole row) {
+    if (row < 1 || row > shownRows_)
+        return;
+    const QModelIndex at = cellIndex(column, row);
+    emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void RecordTableModel::rowsChanged(RowRange rows) {
+    const Whole first = std::max<Whole>(rows.first, 1);
+    const Whole last = std::min(rows.last, shownRows_);
+    if (last < first)
+        return;
+    emit dataChanged(cellIndex(1, first), cellIndex(3, last), {Qt::DisplayRole, Qt::EditRole});
+}
+
+void RecordTableModel::reset() {
+    beginResetModel();
+    shownRows_ = table_.rowCount();
+    endResetModel();
+}
+
+void RecordTableModel::rowsAppended(Whole oldCount) {
+    const Whole now = table_.rowCount();
+    if (oldCount != shownRows_) {
+        reset();
+        return;
+    }
+    if (now > oldCount) {
+        beginInsertRows({}, oldCount, now - 1);
+        shownRows_ = now;
+        endInsertRows();
+    } else if (now < oldCount) {
+        beginRemoveRows({}, now, oldCount - 1);
+        shownRows_ = now;
+        endRemoveRows();
+    }
+}
+
+void RecordTableModel::rowsInsertedAt(Whole position, Whole count) {
+    if (count <= 0 || position < 1 || position > shownRows_ + 1 ||
+        shownRows_ + count != table_.rowCount()) {
+        reset();
+        return;
+    }
+    beginInsertRows({}, position - 1, position + count - 2);
+    shownRows_ += count;
+    endInsertRows();
+}
+
+void RecordTableModel::rowsRemovedAt(Whole first, Whole last) {
+    if (last < first || first < 1 || last > shownRows_ ||
+        shownRows_ - (last - first + 1) != table_.rowCount()) {
+        reset();
+        return;
+    }
+    beginRemoveRows({}, first - 1, last - 1);
+    shownRows_ -= last - first + 1;
+    endRemoveRows();
+}
+
+}  // namespace radexo::ui
