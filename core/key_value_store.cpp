@@ -215,6 +215,10 @@ void KeyValueWrites::appendEntries(size_t section, std::string& out) const {
     }
 }
 
+size_t KeyValueWrites::matchSection(size_t, std::string_view, size_t) const {
+    return npos;
+}
+
 std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes) {
     std::string out;
     out.reserve(UpToZero(oldBytes).size() + oldBytes.size() / 16 + writes.sizeHint() + 64);
@@ -295,10 +299,30 @@ void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::s
     std::string header;
     auto fastForward = [&](size_t at) {
         const size_t first = current;
+        // Old bytes that read exactly as the new ones are written, copied
+        // to the output in one piece.
+        size_t same = at;
+        auto copySame = [&] {
+            out.append(oldBytes.substr(same, at - same));
+            same = at;
+        };
         for (size_t next = current + 1; next < sections && !merged[next]; ++next) {
             // Most often the old section reads exactly as the new one is
-            // written (a file saved again with few changes): the bytes
-            // written show it with one comparison.
+            // written (a file saved again with few changes). The writes may
+            // tell so at once; else the bytes written show it with one
+            // comparison.
+            const size_t match = writes.matchSection(next, oldBytes, at);
+            if (match != npos) {
+                merged[next] = 1;
+                current = next;
+                at += match;
+                if (at - same >= kSpillAt) {
+                    copySame();
+                    maybeSpill();
+                }
+                continue;
+            }
+            copySame();
             const size_t mark = out.size();
             writes.appendSection(next, out);
             const size_t written = out.size() - mark;
@@ -306,7 +330,7 @@ void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::s
                 std::memcmp(oldBytes.data() + at, out.data() + mark, written) == 0) {
                 merged[next] = 1;
                 current = next;
-                at += written;
+                at = same = at + written;
                 maybeSpill();
                 continue;
             }
@@ -325,8 +349,9 @@ void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::s
             current = next;
             writes.appendSection(next, out);
             maybeSpill();
-            at = end;
+            at = same = end;
         }
+        copySame();
         if (current != first)
             written.assign(writes.entryCount(current), 1);
         return at;

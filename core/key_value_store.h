@@ -60,6 +60,10 @@ public:
     virtual void appendSection(size_t section, std::string& out) const;
     // Roughly how many bytes the entries take when written, for reserving.
     virtual size_t sizeHint() const { return 0; }
+    // When the bytes of `old` from `at` begin with exactly what appendSection
+    // would append for the section, their length; npos when they do not or
+    // when the writes cannot tell without writing.
+    virtual size_t matchSection(size_t section, std::string_view old, size_t at) const;
 };
 
 // The new content of a file that held `oldBytes` once `writes` are made.

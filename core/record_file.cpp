@@ -378,6 +378,45 @@ public:
         return n + 24;
     }
 
+    size_t matchSection(size_t section, std::string_view old, size_t at) const override {
+        if (section == 0 || escapes_)
+            return npos;
+        static const RecordTable::Row kEmptyRow;
+        const RecordTable::Row& row = static_cast<Whole>(section) <= rows_
+                                          ? table_.row(static_cast<Whole>(section))
+                                          : kEmptyRow;
+        const char* p = old.data() + at;
+        const char* const end = old.data() + old.size();
+        auto expect = [&](const char* text, size_t n) {
+            if (static_cast<size_t>(end - p) < n || std::memcmp(p, text, n) != 0)
+                return false;
+            p += n;
+            return true;
+        };
+        // A plain cell is written as it stands; any other is left to the
+        // comparison of its written bytes.
+        auto expectCell = [&](const std::string& cell) {
+            const size_t n = cell.size();
+            if (static_cast<size_t>(end - p) < n)
+                return false;
+            for (size_t i = 0; i < n; ++i) {
+                if (p[i] != cell[i] || !IsPlainByte(cell[i]))
+                    return false;
+            }
+            p += n;
+            return true;
+        };
+        char header[32];
+        header[0] = '[';
+        char* h = std::to_chars(header + 1, header + 24, section).ptr;
+        h = Put(h, "]\r\n1=");
+        if (expect(header, static_cast<size_t>(h - header)) && expectCell(row[0]) &&
+            expect("\r\n2=", 4) && expectCell(row[1]) && expect("\r\n3=", 4) &&
+            expectCell(row[2]) && expect("\r\n", 2))
+            return static_cast<size_t>(p - (old.data() + at));
+        return npos;
+    }
+
 private:
     void appendText(std::string_view utf8, std::string& out) const {
         if (escapes_ ? NeedsEncodingWithMarker(utf8) : NeedsEncoding(utf8)) {
