@@ -220,7 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The known table saved over these bytes reads back whole.
     const std::string saved = radexo::SavedRecordBytes(Known(), bytes);
-    if (saved != PlainMerge(bytes, WritesOf(Known())))
+    static const std::vector<Section> writes = WritesOf(Known());
+    if (saved != PlainMerge(bytes, writes))
         std::abort();
     RecordTable back(RecorderKind::Root);
     radexo::OpenRecordBytes(back, saved);
