@@ -128,10 +128,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFileReaders(std::string(bytes));
     // The file reader goes through a buffer of 64 KiB: the bytes are placed
     // across its end, after plain ASCII that is quick to read.
-    // A large file for a small input: only one input in sixteen, by its
-    // first byte, so that the rest run fast.
+    // A large file for a small input, read at many times the cost of the
+    // rest: only one input in sixty-four, by a hash of all its bytes (inputs
+    // that reach new code are kept and changed a byte at a time, so a choice
+    // by one byte would soon take most of them).
     constexpr size_t kBuffer = size_t{1} << 16;
-    if (size > 0 && size < kBuffer && (data[0] & 0x0F) == 0)
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    if (size > 0 && size < kBuffer && (hash >> 26) == 0)
         CheckAfterPad(kBuffer - (size + 1) / 2, bytes);
     return 0;
 }
