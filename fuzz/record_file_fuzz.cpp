@@ -231,9 +231,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     // The file functions read and save as the in-memory ones do. They cost
-    // many times more, so only one input in eight, by its size, goes through
-    // them.
-    if (size % 8 == 0) {
+    // many times more, so only one input in sixteen goes through them, by a
+    // hash of all its bytes (inputs that reach new code are kept and changed
+    // a little at a time, so a choice by size or one byte would soon take
+    // most of them).
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    if ((hash >> 28) == 0) {
         WriteScratch(bytes);
         OpenAndAppend(RecorderKind::Power, bytes, true);
         radexo::SaveRecordFile(Known(), ScratchPath());
