@@ -1,10 +1,13 @@
 #include "core/record_file.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/key_value_store.h"
@@ -514,6 +517,47 @@ std::string DecodeRecordValue(std::string_view trimmed) {
     return out;
 }
 
+namespace {
+
+// Whether a save of `table` over `old` starts with texts in their one-line
+// forms: a file saved with the marker keeps it, as its other texts were
+// written for it.
+bool SavesEscaped(const RecordTable& table, std::string_view old) {
+    const std::optional<std::string_view> marker =
+        KeyValueStore::PeekRawTrimmed(old, kMain, kMainKeys[kEscapes]);
+    return NeedsMarker(table) || (marker && KeyValueStore::ValueText(*marker) == kEscapesOn);
+}
+
+// One merge of `table` into `old`, appended to `out` and handed to `spill`
+// (when given) piece by piece. False when an old text turned out to need the
+// marker: the merge is then made again from the start with `escapes` set.
+bool MergeRecord(const RecordTable& table, std::string_view old, bool escapes, std::string& out,
+                 const std::function<void(std::string&)>& spill) {
+    const TableWrites writes(table, escapes);
+    // Room for a piece up to where it spills, or for the whole file when
+    // that is less: a small file takes no large buffer.
+    out.reserve(std::min<size_t>(size_t{1} << 19,
+                                 old.size() + old.size() / 16 + writes.sizeHint() + 64));
+    try {
+        MergeWrites(old, writes, out, spill);
+    } catch (const MissedMarker&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SavedRecordBytes(const RecordTable& table, std::string_view old) {
+    bool escapes = SavesEscaped(table, old);
+    for (;;) {
+        std::string out;
+        if (MergeRecord(table, old, escapes, out, nullptr))
+            return out;
+        escapes = true;
+    }
+}
+
 void SaveRecordFile(const RecordTable& table, const std::string& fileName) {
     SaveRecordFile(table, fileName, KeyValueStore::kMaxFileBytes);
 }
@@ -526,12 +570,7 @@ void SaveRecordFile(const RecordTable& table, const std::string& fileName,
         // Writing into the existing file keeps whatever else it holds, so a
         // file that exists but cannot be read is not written at all.
         const std::string old = KeyValueStore::ReadBytesToKeep(fileName);
-        // A file saved with the marker keeps it: its other texts were
-        // written for it.
-        const std::optional<std::string_view> marker =
-            KeyValueStore::PeekRawTrimmed(old, kMain, kMainKeys[kEscapes]);
-        bool escapes =
-            NeedsMarker(table) || (marker && KeyValueStore::ValueText(*marker) == kEscapesOn);
+        bool escapes = SavesEscaped(table, old);
         for (;;) {
             // The merged content goes to the file piece by piece as it is
             // made, and is never held whole.
@@ -547,10 +586,7 @@ void SaveRecordFile(const RecordTable& table, const std::string& fileName,
                 piece.clear();
             };
             std::string out;
-            out.reserve(size_t{1} << 19);
-            try {
-                MergeWrites(old, TableWrites(table, escapes), out, spill);
-            } catch (const MissedMarker&) {
+            if (!MergeRecord(table, old, escapes, out, spill)) {
                 escapes = true;
                 continue;
             }
@@ -567,7 +603,17 @@ void SaveRecordFile(const RecordTable& table, const std::string& fileName,
 }
 
 void OpenRecordFile(RecordTable& table, const std::string& fileName) {
-    const KeyValueStore store = KeyValueStore::Load(fileName);
+    OpenRecordBytes(table, KeyValueStore::ReadFileBytes(fileName));
+}
+
+void AppendRecordFile(RecordTable& table, const std::string& fileName, bool applyFormat,
+                      bool applyTitleAndIntro) {
+    AppendRecordBytes(table, KeyValueStore::ReadFileBytes(fileName), applyFormat,
+                      applyTitleAndIntro);
+}
+
+void OpenRecordBytes(RecordTable& table, std::string bytes) {
+    const KeyValueStore store = KeyValueStore::Parse(std::move(bytes));
     const MainValues main(store, OpenRowCountKey(table.kind()));
     const TableFormat format = main.format(table.format());
 
@@ -588,9 +634,9 @@ void OpenRecordFile(RecordTable& table, const std::string& fileName) {
     table.setIntroLine(std::move(introLine));
 }
 
-void AppendRecordFile(RecordTable& table, const std::string& fileName, bool applyFormat,
-                      bool applyTitleAndIntro) {
-    const KeyValueStore store = KeyValueStore::Load(fileName);
+void AppendRecordBytes(RecordTable& table, std::string bytes, bool applyFormat,
+                       bool applyTitleAndIntro) {
+    const KeyValueStore store = KeyValueStore::Parse(std::move(bytes));
     const MainValues main(store, kAppendRowCountKey);
     const TableFormat format = applyFormat ? main.format(table.format()) : table.format();
 

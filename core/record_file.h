@@ -41,6 +41,14 @@ void OpenRecordFile(RecordTable& table, const std::string& fileName);
 void AppendRecordFile(RecordTable& table, const std::string& fileName, bool applyFormat,
                       bool applyTitleAndIntro);
 
+// The same open, append and save on the bytes of a file held in memory: the
+// file functions above read through these and save with the same merge. The
+// bytes a save gives here have no size limit.
+void OpenRecordBytes(RecordTable& table, std::string bytes);
+void AppendRecordBytes(RecordTable& table, std::string bytes, bool applyFormat,
+                       bool applyTitleAndIntro);
+std::string SavedRecordBytes(const RecordTable& table, std::string_view old);
+
 // The one-line form of a text in a file with the marker (the text itself
 // where it needs none), and the reading of a trimmed value of such a file
 // (the value itself where it is no one-line form). Exposed for tests.

@@ -177,10 +177,15 @@ std::string PlainMerge(std::string_view old, const std::vector<Section>& writes)
     return out;
 }
 
-void OpenAndAppend(RecorderKind kind, std::size_t size) {
+// Opens and appends `bytes` as a file of `kind`, in memory or through the
+// scratch file holding them.
+void OpenAndAppend(RecorderKind kind, std::string_view bytes, bool inFile) {
     RecordTable t(kind);
     try {
-        radexo::OpenRecordFile(t, ScratchPath());
+        if (inFile)
+            radexo::OpenRecordFile(t, ScratchPath());
+        else
+            radexo::OpenRecordBytes(t, std::string(bytes));
     } catch (const radexo::TableLimitError&) {
         if (t.rowCount() != 9 || t.format() != radexo::TableFormat{})
             std::abort();  // a refused file changes nothing
@@ -190,11 +195,14 @@ void OpenAndAppend(RecorderKind kind, std::size_t size) {
     // A title is cut to 2047 bytes of GBK, unless it is the one-line form of a
     // text with line breaks, which is never longer than the file.
     if (t.title().size() > 3 * radexo::KeyValueStore::kMaxValueBytes &&
-        t.title().size() > 2 * size + 16)
+        t.title().size() > 2 * bytes.size() + 16)
         std::abort();
     const radexo::Whole before = t.rowCount();
     try {
-        radexo::AppendRecordFile(t, ScratchPath(), true, true);
+        if (inFile)
+            radexo::AppendRecordFile(t, ScratchPath(), true, true);
+        else
+            radexo::AppendRecordBytes(t, std::string(bytes), true, true);
         if (t.rowCount() <= before)
             std::abort();  // an append adds at least its blank row
     } catch (const radexo::TableLimitError&) {
@@ -207,21 +215,39 @@ void OpenAndAppend(RecorderKind kind, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    WriteScratch(bytes);
-    OpenAndAppend(RecorderKind::Power, size);
-    OpenAndAppend(RecorderKind::Root, size);
+    OpenAndAppend(RecorderKind::Power, bytes, false);
+    OpenAndAppend(RecorderKind::Root, bytes, false);
 
     // The known table saved over these bytes reads back whole.
-    radexo::SaveRecordFile(Known(), ScratchPath());
-    const std::string saved = radexo::ReadWholeFile(ScratchPath());
-    if (saved != PlainMerge(bytes, WritesOf(Known())))
+    const std::string saved = radexo::SavedRecordBytes(Known(), bytes);
+    static const std::vector<Section> writes = WritesOf(Known());
+    if (saved != PlainMerge(bytes, writes))
         std::abort();
     RecordTable back(RecorderKind::Root);
-    radexo::OpenRecordFile(back, ScratchPath());
+    radexo::OpenRecordBytes(back, saved);
     if (!SameTable(back, Known()))
         std::abort();
-    radexo::SaveRecordFile(Known(), ScratchPath());
-    if (radexo::ReadWholeFile(ScratchPath()) != saved)
+    if (radexo::SavedRecordBytes(Known(), saved) != saved)
         std::abort();
+
+    // The file functions read and save as the in-memory ones do. They cost
+    // many times more, so only one input in sixteen goes through them, by a
+    // hash of all its bytes (inputs that reach new code are kept and changed
+    // a little at a time, so a choice by size or one byte would soon take
+    // most of them).
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    if ((hash >> 28) == 0) {
+        WriteScratch(bytes);
+        OpenAndAppend(RecorderKind::Power, bytes, true);
+        radexo::SaveRecordFile(Known(), ScratchPath());
+        if (radexo::ReadWholeFile(ScratchPath()) != saved)
+            std::abort();
+        RecordTable fromFile(RecorderKind::Root);
+        radexo::OpenRecordFile(fromFile, ScratchPath());
+        if (!SameTable(fromFile, Known()))
+            std::abort();
+    }
     return 0;
 }

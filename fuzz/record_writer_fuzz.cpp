@@ -7,6 +7,7 @@
 // the cut allows.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -62,10 +63,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t at = 2 + 3 * static_cast<std::size_t>(r - 1);
         table.setRow(r, {std::string(f[at]), std::string(f[at + 1]), std::string(f[at + 2])});
     }
-    radexo::SaveRecordFile(table, ScratchPath());
-
+    // Each save goes over the one before, as saves to one file do. The file
+    // functions share their code with the in-memory ones and cost many times
+    // more: one input in sixteen, by a hash of its bytes, goes through them.
+    static std::string last;
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
     RecordTable back(kind);
-    radexo::OpenRecordFile(back, ScratchPath());
+    if ((hash >> 28) == 0) {
+        FILE* f = std::fopen(ScratchPath().c_str(), "wb");
+        if (!f || std::fwrite(last.data(), 1, last.size(), f) != last.size() || std::fclose(f) != 0)
+            std::abort();
+        radexo::SaveRecordFile(table, ScratchPath());
+        radexo::OpenRecordFile(back, ScratchPath());
+        last = radexo::ReadWholeFile(ScratchPath());
+    } else {
+        last = radexo::SavedRecordBytes(table, last);
+        radexo::OpenRecordBytes(back, last);
+    }
     if (back.rowCount() != rows)
         std::abort();
     Check(table.title(), back.title());

@@ -4,6 +4,7 @@
 // bytes that form no character into U+FFFD). The same bytes in a file read through the file
 // reader as they do in memory, also where they cross the end of the
 // reader's buffer.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -75,18 +76,36 @@ void CheckFileReaders(const std::string& bytes) {
 }
 
 // The bytes after a long run of ASCII read as they do after one letter, but
-// for the letters that start the first line.
-void CheckAfterPad(const std::string& pad, const std::string& bytes) {
-    WriteScratch(pad + bytes);
-    radexo::ResultLines memo;
-    radexo::AppendResultFile(ScratchPath(), memo);
-    std::vector<std::string> expected;
-    for (const std::string& line : radexo::SplitTextLines(pad.substr(0, 1) + bytes))
-        expected.push_back(radexo::GbkToUtf8(line));
-    if (!pad.empty())
-        expected[0].insert(0, pad, 1);
-    if (memo.ToVector() != expected)
+// for the letters that start the first line. The padded file is kept from
+// one input to the next, so only what follows its run of letters (and the
+// letters the last input wrote over) is written again.
+void CheckAfterPad(size_t padLength, std::string_view bytes) {
+    static const int fd = open(ScratchPath(1).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    static size_t lettersUpTo = 0;  // the file's run of letters ends here
+    static const std::string letters(size_t{1} << 17, 'a');
+    if (fd < 0 || padLength == 0 || padLength > letters.size())
         std::abort();
+    if (lettersUpTo < padLength &&
+        pwrite(fd, letters.data(), padLength - lettersUpTo, static_cast<off_t>(lettersUpTo)) !=
+            static_cast<ssize_t>(padLength - lettersUpTo))
+        std::abort();
+    if (pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(padLength)) !=
+            static_cast<ssize_t>(bytes.size()) ||
+        ftruncate(fd, static_cast<off_t>(padLength + bytes.size())) != 0)
+        std::abort();
+    lettersUpTo = padLength;
+    radexo::ResultLines memo;
+    radexo::AppendResultFile(ScratchPath(1), memo);
+    std::vector<std::string> expected;
+    for (const std::string& line : radexo::SplitTextLines("a" + std::string(bytes)))
+        expected.push_back(radexo::GbkToUtf8(line));
+    expected[0].insert(0, letters, 0, padLength - 1);
+    if (memo.size() != expected.size())
+        std::abort();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (memo[i] != expected[i])
+            std::abort();
+    }
 }
 
 }  // namespace
@@ -109,10 +128,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFileReaders(std::string(bytes));
     // The file reader goes through a buffer of 64 KiB: the bytes are placed
     // across its end, after plain ASCII that is quick to read.
-    // A large file for a small input: only one input in sixteen, by its
-    // first byte, so that the rest run fast.
+    // A large file for a small input, read at many times the cost of the
+    // rest: only one input in sixty-four, by a hash of all its bytes (inputs
+    // that reach new code are kept and changed a byte at a time, so a choice
+    // by one byte would soon take most of them).
     constexpr size_t kBuffer = size_t{1} << 16;
-    if (size > 0 && size < kBuffer && (data[0] & 0x0F) == 0)
-        CheckAfterPad(std::string(kBuffer - (size + 1) / 2, 'a'), std::string(bytes));
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    if (size > 0 && size < kBuffer && (hash >> 26) == 0)
+        CheckAfterPad(kBuffer - (size + 1) / 2, bytes);
     return 0;
 }

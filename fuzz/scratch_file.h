@@ -8,20 +8,31 @@
 #include <cstdlib>
 #include <string>
 
-inline const std::string& ScratchPath() {
-    static const std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        const char* folder = tmp && *tmp                        ? tmp
-                             : access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm"
-                                                                  : "/tmp";
-        std::string pattern = std::string(folder) + "/radexo-fuzz-XXXXXX";
-        int fd = mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        close(fd);
-        return pattern;
+// Scratch file `which` (0 or 1) of the process.
+inline const std::string& ScratchPath(int which = 0) {
+    static const std::string paths[2] = {
+        [] {
+            const char* tmp = std::getenv("TMPDIR");
+            const char* folder = tmp && *tmp                        ? tmp
+                                 : access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm"
+                                                                      : "/tmp";
+            std::string pattern = std::string(folder) + "/radexo-fuzz-XXXXXX";
+            int fd = mkstemp(pattern.data());
+            if (fd < 0)
+                std::abort();
+            close(fd);
+            return pattern;
+        }(),
+        [] {
+            std::string second = paths[0] + "-2";
+            return second;
+        }()};
+    static const bool removed = [] {
+        return std::atexit([] {
+            unlink(ScratchPath(0).c_str());
+            unlink(ScratchPath(1).c_str());
+        });
     }();
-    static const bool removed = [] { return std::atexit([] { unlink(ScratchPath().c_str()); }); }();
     (void)removed;
-    return path;
+    return paths[which];
 }

@@ -497,6 +497,43 @@ TEST_F(RecordFileTest, OnlyAFileWithTheMarkerHoldsOneLineForms) {
     }
 }
 
+TEST_F(RecordFileTest, BytesInMemoryOpenAppendAndSaveAsTheFileDoes) {
+    // Old files: none, ours, another program's with quoted texts, and one
+    // that already holds the marker.
+    const std::vector<std::string> olds = {
+        "", Utf8ToGbk(CrLf(kExampleLines)),
+        Utf8ToGbk(CrLf({"; kept", "[main]", "Title=\"C:\\new\"", "RowCount=3", "[1]",
+                        "1=\"\\\\server\\n\"", "[2]", "3=x", "[other]", "k=v"})),
+        CrLf({"[main]", "RadexoEscapes=1", "Title=a\\nb", "RowCount=2", "[1]", "2=\\0"})};
+    RecordTable tricky(R);
+    tricky.SetDataRowCount(2);
+    tricky.setTitle("two\nlines");
+    tricky.setRow(2, {"\"q\"", "x", ""});
+    for (size_t i = 0; i < olds.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string path = Path("file" + std::to_string(i) + ".kfini");
+        for (const RecordTable& table : {ExampleTable(), tricky}) {
+            Put(path, olds[i]);
+            SaveRecordFile(table, path);
+            EXPECT_EQ(SavedRecordBytes(table, olds[i]), ReadWholeFile(path));
+        }
+        Put(path, olds[i]);
+        for (RecorderKind kind : {P, R}) {
+            RecordTable fromFile(kind), fromBytes(kind);
+            OpenRecordFile(fromFile, path);
+            OpenRecordBytes(fromBytes, olds[i]);
+            AppendRecordFile(fromFile, path, true, true);
+            AppendRecordBytes(fromBytes, olds[i], true, true);
+            EXPECT_EQ(fromBytes.title(), fromFile.title());
+            EXPECT_EQ(fromBytes.introLine(), fromFile.introLine());
+            EXPECT_EQ(fromBytes.format(), fromFile.format());
+            ASSERT_EQ(fromBytes.rowCount(), fromFile.rowCount());
+            for (Whole r = 1; r <= fromFile.rowCount(); ++r)
+                EXPECT_EQ(fromBytes.row(r), fromFile.row(r)) << r;
+        }
+    }
+}
+
 TEST_F(RecordFileTest, HostileCountsAndSizesAreRefusedWithNothingChanged) {
     struct Case {
         std::vector<std::string> main;
