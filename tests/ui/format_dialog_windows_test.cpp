@@ -38,14 +38,6 @@ protected:
         Activate(form3_);
     }
 
-    // Runs a recorder's menu command as the user does.
-    void command(RecorderWindow* recorder, const char* name) {
-        auto* action = recorder->findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        ASSERT_TRUE(action->isEnabled()) << name;
-        action->trigger();
-        Settle();
-    }
 
     QLineEdit* information() { return find(form6_, QStringLiteral("information")); }
     QLineEdit* col(int i) { return find(form7_, QStringLiteral("col%1").arg(i)); }

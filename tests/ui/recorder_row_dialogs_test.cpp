@@ -32,14 +32,6 @@ protected:
     RecorderWindow* root() { return windows().recorderForCallerTag(QStringLiteral("Unit4")); }
     QWidget* dialog(FormId id) { return windows().window(id); }
 
-    // Runs a recorder's menu command by its name.
-    void command(RecorderWindow* recorder, const char* name) {
-        auto* action = recorder->findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        ASSERT_TRUE(action->isEnabled()) << name;
-        action->trigger();
-        Settle();
-    }
 
     // Gives the rows first cells "A", "B", … and second cells "A2", "B2", …
     void letter(RecorderWindow* recorder, const std::string& letters) {

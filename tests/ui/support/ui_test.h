@@ -38,6 +38,9 @@ protected:
     static void Press(QWidget* window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
     // Delivers pending events.
     static void Settle();
+    // Runs a window's menu command, found by name, as the user does; the
+    // command must be there and enabled.
+    static void command(QWidget* window, const char* name);
 
     template <class T = QLineEdit>
     T* find(QWidget* window, const QString& name) {
