@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -206,7 +211,8 @@ struct Utf8Form {
 
 // What a byte and the byte after it decode to, for every pair of bytes: the
 // UTF-8 written and how many bytes it takes (0: a lead byte and a digit,
-// which may begin a four-byte form). Bytes that form no character have an
+// which may begin a four-byte form; the UTF-8 is then what they are when
+// none begins). Bytes that form no character have an
 // entry as well, so text full of them decodes at the speed of text without.
 struct Step {
     char bytes[6];
@@ -457,6 +463,9 @@ const std::vector<Step>& Steps() {
                     form = &t.single[c - 0x80];
                     step.advance = 1;
                 } else if (IsLeadByte(lead) && next >= 0x30 && next <= 0x39) {
+                    // What it is when no four-byte form begins here.
+                    std::memcpy(step.bytes, "\xEF\xBF\xBD", 3);
+                    step.len = 3;
                     step.advance = 0;
                 } else {
                     std::memcpy(step.bytes, "\xEF\xBF\xBD", 3);
@@ -520,6 +529,62 @@ Utf8Form FourByteForm(const unsigned char* s) {
     return form;
 }
 
+// Writes the UTF-8 of a four-byte form at `s`, which has four bytes at least
+// and begins with a lead byte and a digit, and returns its length; 0 when no
+// form that stands for a character begins there.
+[[gnu::noinline]] size_t PutFourByteForm(const unsigned char* s, char* o) {
+    if (!IsFourByteForm(s, 4))
+        return 0;
+    const Utf8Form form = FourByteForm(s);
+    std::memcpy(o, form.bytes, sizeof form.bytes);
+    return form.len;
+}
+
+// The bytes of a 64-byte block that fall in [lo, lo + width), one bit each,
+// the first byte in the lowest bit.
+std::uint64_t BytesInRange(const unsigned char* s, unsigned char lo, unsigned char width) {
+#if defined(__SSE2__)
+    // A range test without unsigned compares: move lo to -128 and compare
+    // signed.
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - lo));
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(0x80 + width));
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+        const __m128i in = _mm_cmplt_epi8(_mm_add_epi8(x, shift), bound);
+        mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(in)))
+                << (16 * k);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (unsigned k = 0; k < 64; ++k)
+        mask |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[k] - lo) < width) << k;
+    return mask;
+#endif
+}
+
+// Where the characters of a block of 64 bytes begin, when its first byte
+// begins one. `pairs` has a bit for each byte that would begin a two-byte
+// code if a character began there (a lead byte before a trail byte). Within a
+// run of such bytes the characters begin at the run's first byte and every
+// second byte after it; each takes the byte after it along, the last one the
+// byte past the run too. Bit 64 of the answer, which does not fit, is
+// `carry`: the byte past the block is the second byte of the block's last
+// character.
+std::uint64_t CharacterStarts(std::uint64_t pairs, bool& carry) {
+    constexpr std::uint64_t kEven = 0x5555555555555555u;
+    constexpr std::uint64_t kOdd = ~kEven;
+    const std::uint64_t runStarts = pairs & ~(pairs << 1);
+    // Adding a run's first bit to it carries past its end and clears it.
+    const std::uint64_t fromEven = pairs & ~(pairs + (runStarts & kEven));
+    const std::uint64_t fromOdd = pairs & ~fromEven;
+    const std::uint64_t seconds =
+        ((fromEven | (fromEven << 1)) & kOdd) | ((fromOdd | (fromOdd << 1)) & kEven);
+    carry = (fromOdd >> 63) != 0;
+    return ~seconds;
+}
+
 // Code page 936 (with GB18030 four-byte forms) -> UTF-8, written to `out`.
 // Returns how many bytes were decoded: all of them when `final`; otherwise it
 // may stop up to three bytes short of the end, where a character may go on in
@@ -543,6 +608,54 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
             t = &Decoding();
             steps = Steps().data();
         }
+        // Blocks of 64 bytes while more are left than a block reads: where
+        // each character begins is worked out for the whole block from bit
+        // masks, and then each takes one look-up, whether it is a character
+        // or not.
+        if (n - i >= 72) {
+            const unsigned char* b = s + i;
+            const std::uint64_t leads = BytesInRange(b, 0x81, 0x7E);
+            const std::uint64_t digits = BytesInRange(b, 0x30, 10);
+            const std::uint64_t trails = BytesInRange(b, 0x40, 0xBF) & ~BytesInRange(b, 0x7F, 1);
+            auto bit = [&](size_t k, unsigned char lo, unsigned char width) {
+                return static_cast<std::uint64_t>(static_cast<unsigned char>(b[k] - lo) < width);
+            };
+            const std::uint64_t trailNext = (trails >> 1) | (bit(64, 0x40, 0xBF) & (b[64] != 0x7F))
+                                                                << 63;
+            const std::uint64_t digitNext = (digits >> 1) | bit(64, 0x30, 10) << 63;
+            const std::uint64_t leadAfter =
+                (leads >> 2) | bit(64, 0x81, 0x7E) << 62 | bit(65, 0x81, 0x7E) << 63;
+            const std::uint64_t digitThird = (digits >> 3) | bit(64, 0x30, 10) << 61 |
+                                             bit(65, 0x30, 10) << 62 | bit(66, 0x30, 10) << 63;
+            bool carry = false;
+            std::uint64_t starts = CharacterStarts(leads & trailNext, carry);
+            const std::uint64_t fours = leads & digitNext & leadAfter & digitThird;
+            size_t took = 64 + carry;
+            char* const begin = out.Room(3 * 64 + 8);
+            char* o = begin;
+            while (starts) {
+                const unsigned k = static_cast<unsigned>(std::countr_zero(starts));
+                starts &= starts - 1;
+                if ((fours >> k) & 1) [[unlikely]] {
+                    // A four-byte form takes the three bytes after it, which
+                    // the masks count as characters of their own: its last
+                    // byte is a digit, which begins no two-byte code, so the
+                    // characters after it begin where the masks say.
+                    if (const size_t len = PutFourByteForm(b + k, o)) {
+                        o += len;
+                        starts &= ~(std::uint64_t{0xE} << k);
+                        took = std::max<size_t>(took, k + 4);
+                        continue;
+                    }
+                }
+                const Step& step = steps[b[k] * 0x100u + b[k + 1]];
+                std::memcpy(o, step.bytes, sizeof step.bytes);
+                o += step.len;
+            }
+            out.Advance(static_cast<size_t>(o - begin));
+            i += took;
+            continue;
+        }
         // Mixed text, while eight bytes are left: eight ASCII bytes at a time
         // or one look-up per character, into room taken once per stretch.
         if (n - i > 8) {
@@ -559,13 +672,19 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
                     i += 8;
                     continue;
                 }
-                // How far to go is found from the two bytes themselves, so
-                // the next step need not wait for the table.
+                // How far to go is found from the bytes themselves, so the
+                // next step need not wait for the table. Four bytes are left
+                // at least, enough for a four-byte form.
                 const unsigned first = s[i];
                 const unsigned second = s[i + 1];
                 const bool lead = first - 0x81u < 0x7Eu;
-                if (lead && second - 0x30u < 10u)
-                    break;
+                if (lead && second - 0x30u < 10u) [[unlikely]] {
+                    if (const size_t len = PutFourByteForm(s + i, o)) {
+                        o += len;
+                        i += 4;
+                        continue;
+                    }
+                }
                 const bool trail = second - 0x40u < 0xBFu && second != 0x7Fu;
                 const Step& step = steps[first * 0x100u + second];
                 std::memcpy(o, step.bytes, sizeof step.bytes);
@@ -573,9 +692,9 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
                 i += 1 + (lead & trail);
             }
             out.Advance(static_cast<size_t>(o - begin));
-            if (i >= limit)
-                continue;
-        } else if (i + 1 < n) {
+            continue;
+        }
+        if (i + 1 < n) {
             // One look-up for the byte and the one after it.
             const Step& step = steps[s[i] * 0x100u + s[i + 1]];
             if (step.advance != 0) {

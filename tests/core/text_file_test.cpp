@@ -267,6 +267,100 @@ TEST(GbkConversion, HostileBytesDecodeToTheirKnownShape) {
     EXPECT_EQ(byLine, SplitTextLines(GbkToUtf8(noise)));
 }
 
+// Decodes a character at a time, each through the decoder on its own bytes
+// alone: the way the bytes split into characters, worked out plainly.
+std::string DecodeCharacterByCharacter(std::string_view s) {
+    auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    auto lead = [](unsigned char c) { return c >= 0x81 && c <= 0xFE; };
+    auto digit = [](unsigned char c) { return c >= 0x30 && c <= 0x39; };
+    auto trail = [](unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; };
+    std::string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        if (i + 3 < s.size() && lead(at(i)) && digit(at(i + 1)) && lead(at(i + 2)) &&
+            digit(at(i + 3))) {
+            // A form that stands for a character reads as one, with no
+            // digit left over.
+            const std::string four = GbkToUtf8(s.substr(i, 4));
+            if (std::none_of(four.begin(), four.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+                out += four;
+                i += 4;
+                continue;
+            }
+        }
+        const size_t len = i + 1 < s.size() && lead(at(i)) && trail(at(i + 1)) ? 2 : 1;
+        out += GbkToUtf8(s.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+// Long mixtures of every kind of character and of bytes that form none, in
+// every alignment, decode as they do a character at a time, whatever the
+// decoder does with long texts to go faster.
+TEST(GbkConversion, LongTextsDecodeAsTheyDoCharacterByCharacter) {
+    std::mt19937 random(4711);
+    auto pick = [&](unsigned lo, unsigned hi) {
+        return static_cast<char>(lo + random() % (hi - lo + 1));
+    };
+    std::string text;
+    while (text.size() < 200000) {
+        switch (random() % 12) {
+            case 0:
+                text += pick(0x20, 0x7E);
+                break;
+            case 1:
+                text += random() % 2 ? "\r\n" : "\n";
+                break;
+            case 2:
+                text += {pick(0xB0, 0xF7), pick(0xA1, 0xFE)};
+                break;  // GB2312
+            case 3:
+                text += {pick(0x81, 0xFE), pick(0x40, 0xFE)};
+                break;  // any two-byte code
+            case 4:
+                text += {pick(0x81, 0xFE), pick(0x30, 0x39)};
+                break;  // lead and digit
+            case 5:
+                text += {pick(0x81, 0x84), pick(0x30, 0x39), pick(0x81, 0xFE), pick(0x30, 0x39)};
+                break;
+            case 6:
+                text += {pick(0x90, 0xE3), pick(0x30, 0x39), pick(0x81, 0xFE), pick(0x30, 0x39)};
+                break;
+            case 7:
+                text += {pick(0x84, 0x8F), pick(0x30, 0x39), pick(0x81, 0xFE), pick(0x30, 0x39)};
+                break;
+            case 8:
+                text += random() % 2 ? '\x80' : '\xFF';
+                break;
+            case 9:
+                text += {pick(0x81, 0xFE), '\x7F'};
+                break;
+            case 10:
+                text.append(random() % 100, pick(0x30, 0x39));
+                break;  // ASCII runs
+            default:
+                text += pick(0x80, 0xFF);
+                break;
+        }
+    }
+    for (size_t shift = 0; shift < 4; ++shift) {
+        const std::string_view part = std::string_view(text).substr(shift);
+        EXPECT_EQ(GbkToUtf8(part), DecodeCharacterByCharacter(part)) << "from byte " << shift;
+    }
+    // Random bytes, and runs of lead bytes (where a code begins is settled
+    // only by the run's first byte) of every length.
+    std::string noise(100000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random() % 256);
+    EXPECT_EQ(GbkToUtf8(noise), DecodeCharacterByCharacter(noise));
+    std::string runs;
+    for (size_t len = 1; len < 140; ++len)
+        runs += std::string(len, '\xB0') + "A" + std::string(len, '\x81') + "\x30\x81\x30";
+    EXPECT_EQ(GbkToUtf8(runs), DecodeCharacterByCharacter(runs));
+}
+
 TEST(GbkConversion, AppendingKeepsWhatTheBufferHeld) {
     std::string gbk = "head:";
     AppendUtf8AsGbk("因为😀", gbk);
