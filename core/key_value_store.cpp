@@ -221,7 +221,7 @@ size_t KeyValueWrites::matchSection(size_t, std::string_view, size_t) const {
 
 std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes) {
     std::string out;
-    out.reserve(UpToZero(oldBytes).size() + oldBytes.size() / 16 + writes.sizeHint() + 64);
+    out.reserve(UpToZero(oldBytes).size() + oldBytes.size() / 16 + writes.sizeHint(SIZE_MAX) + 64);
     MergeWrites(oldBytes, writes, out, nullptr);
     return out;
 }
@@ -869,7 +869,7 @@ public:
     void appendValue(size_t s, size_t e, std::string& out) const override {
         out.append(entry(s, e).value);
     }
-    size_t sizeHint() const override {
+    size_t sizeHint(size_t) const override {
         size_t n = 0;
         for (const PendingEntry& e : store_.pendingEntries_)
             n += e.key.size() + e.value.size() + 3;

@@ -58,8 +58,12 @@ public:
     // that know their sections' shape may do these faster.
     virtual void appendEntries(size_t section, std::string& out) const;
     virtual void appendSection(size_t section, std::string& out) const;
-    // Roughly how many bytes the entries take when written, for reserving.
-    virtual size_t sizeHint() const { return 0; }
+    // Roughly how many bytes the entries take when written, for reserving;
+    // it may stop counting once past `enough`.
+    virtual size_t sizeHint(size_t enough) const {
+        (void)enough;
+        return 0;
+    }
     // When the bytes of `old` from `at` begin with exactly what appendSection
     // would append for the section, their length; npos when they do not or
     // when the writes cannot tell without writing.

@@ -370,11 +370,12 @@ public:
         if (section == 0 || !appendRow(section, false, out))
             KeyValueWrites::appendEntries(section, out);
     }
-    size_t sizeHint() const override {
+    size_t sizeHint(size_t enough) const override {
         size_t n = 64;
         for (const std::string& v : main_)
             n += v.size() + 20;
-        for (Whole r = 1; r <= rows_; ++r) {
+        // Every row's cells are read only when the answer may stay small.
+        for (Whole r = 1; r <= rows_ && n < enough; ++r) {
             const RecordTable::Row& row = table_.row(r);
             n += row[0].size() + row[1].size() + row[2].size() + 24;
         }
@@ -384,40 +385,12 @@ public:
     size_t matchSection(size_t section, std::string_view old, size_t at) const override {
         if (section == 0 || escapes_)
             return npos;
-        static const RecordTable::Row kEmptyRow;
-        const RecordTable::Row& row = static_cast<Whole>(section) <= rows_
-                                          ? table_.row(static_cast<Whole>(section))
-                                          : kEmptyRow;
-        const char* p = old.data() + at;
-        const char* const end = old.data() + old.size();
-        auto expect = [&](const char* text, size_t n) {
-            if (static_cast<size_t>(end - p) < n || std::memcmp(p, text, n) != 0)
-                return false;
-            p += n;
-            return true;
-        };
-        // A plain cell is written as it stands; any other is left to the
-        // comparison of its written bytes.
-        auto expectCell = [&](const std::string& cell) {
-            const size_t n = cell.size();
-            if (static_cast<size_t>(end - p) < n)
-                return false;
-            for (size_t i = 0; i < n; ++i) {
-                if (p[i] != cell[i] || !IsPlainByte(cell[i]))
-                    return false;
-            }
-            p += n;
-            return true;
-        };
-        char header[32];
-        header[0] = '[';
-        char* h = std::to_chars(header + 1, header + 24, section).ptr;
-        h = Put(h, "]\r\n1=");
-        if (expect(header, static_cast<size_t>(h - header)) && expectCell(row[0]) &&
-            expect("\r\n2=", 4) && expectCell(row[1]) && expect("\r\n3=", 4) &&
-            expectCell(row[2]) && expect("\r\n", 2))
-            return static_cast<size_t>(p - (old.data() + at));
-        return npos;
+        char buffer[kRowBuffer];
+        const char* const end = rowBytes(section, true, buffer);
+        if (!end)
+            return npos;
+        const size_t n = static_cast<size_t>(end - buffer);
+        return old.size() - at >= n && std::memcmp(old.data() + at, buffer, n) == 0 ? n : npos;
     }
 
 private:
@@ -435,17 +408,29 @@ private:
     // header line when asked; false, with nothing appended, when a cell is
     // too long or needs converting.
     bool appendRow(size_t section, bool header, std::string& out) const {
+        char buffer[kRowBuffer];
+        const char* const end = rowBytes(section, header, buffer);
+        if (!end)
+            return false;
+        out.append(buffer, static_cast<size_t>(end - buffer));
+        return true;
+    }
+
+    // The bytes of a row section whose cells are all plain and short, put
+    // in `buffer`; where they end, or nullptr for any other row.
+    static constexpr size_t kMaxPlainRow = 256;
+    static constexpr size_t kRowBuffer = kMaxPlainRow + 64;
+    char* rowBytes(size_t section, bool header, char* buffer) const {
         static const RecordTable::Row kEmptyRow;
         const RecordTable::Row& row = static_cast<Whole>(section) <= rows_
                                           ? table_.row(static_cast<Whole>(section))
                                           : kEmptyRow;
-        char buffer[320];
-        if (row[0].size() + row[1].size() + row[2].size() > 256)
-            return false;
+        if (row[0].size() + row[1].size() + row[2].size() > kMaxPlainRow)
+            return nullptr;
         // Plain cells need the one-line form only in a file with the marker.
         if (escapes_ && (NeedsEncodingWithMarker(row[0]) || NeedsEncodingWithMarker(row[1]) ||
                          NeedsEncodingWithMarker(row[2])))
-            return false;
+            return nullptr;
         char* p = buffer;
         if (header) {
             *p++ = '[';
@@ -454,16 +439,14 @@ private:
         }
         p = Put(p, "1=");
         if (!CopyPlain(row[0], p))
-            return false;
+            return nullptr;
         p = Put(p, "\r\n2=");
         if (!CopyPlain(row[1], p))
-            return false;
+            return nullptr;
         p = Put(p, "\r\n3=");
         if (!CopyPlain(row[2], p))
-            return false;
-        p = Put(p, "\r\n");
-        out.append(buffer, p);
-        return true;
+            return nullptr;
+        return Put(p, "\r\n");
     }
 
     const RecordTable& table_;
@@ -536,8 +519,11 @@ bool MergeRecord(const RecordTable& table, std::string_view old, bool escapes, s
     const TableWrites writes(table, escapes);
     // Room for a piece up to where it spills, or for the whole file when
     // that is less: a small file takes no large buffer.
-    out.reserve(std::min<size_t>(size_t{1} << 19,
-                                 old.size() + old.size() / 16 + writes.sizeHint() + 64));
+    constexpr size_t kMostRoom = size_t{1} << 19;
+    size_t room = old.size() + old.size() / 16 + 64;
+    if (room < kMostRoom)
+        room += writes.sizeHint(kMostRoom - room);
+    out.reserve(std::min(room, kMostRoom));
     try {
         MergeWrites(old, writes, out, spill);
     } catch (const MissedMarker&) {

@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <system_error>
+#include <thread>
 
 namespace radexo {
 
@@ -1060,6 +1062,19 @@ void CheckWritable(const std::string& path, const std::string& target) {
 
 }  // namespace
 
+namespace {
+
+// Closes a descriptor on a thread of its own.
+void ReleaseInBackground(int fd) {
+    try {
+        std::thread([fd] { close(fd); }).detach();
+    } catch (const std::system_error&) {
+        close(fd);
+    }
+}
+
+}  // namespace
+
 void PreferNamedTemporaryFiles(bool named) {
     namedTemporariesOnly = named;
 }
@@ -1133,6 +1148,18 @@ void SafeFileWriter::Write(std::string_view bytes) {
         Fail(EBADF);
     if (!WriteAll(fd_, bytes))
         Fail(errno);
+    written_ += bytes.size();
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk starts on what is written while the rest is still being
+    // made, so the sync at the end waits only for the last of it. A hint:
+    // the sync at commit is what makes the file safe.
+    constexpr std::uint64_t kStartWritingEvery = std::uint64_t{1} << 18;
+    if (kSync && written_ - started_ >= kStartWritingEvery) {
+        (void)sync_file_range(fd_, static_cast<off_t>(started_),
+                              static_cast<off_t>(written_ - started_), SYNC_FILE_RANGE_WRITE);
+        started_ = written_;
+    }
+#endif
 }
 
 void SafeFileWriter::Commit() {
@@ -1162,9 +1189,19 @@ void SafeFileWriter::Commit() {
     fd_ = -1;
     if (close(fd) != 0)
         Fail(errno);
-    if (rename(temporary_.c_str(), target_.c_str()) != 0)
+    // The file replaced is released when its last name and its last
+    // descriptor go, which for a large file takes as long as writing it: a
+    // descriptor kept over the rename moves that work to a thread of its
+    // own, and the save is done once the new file is in place.
+    const int replaced = open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+        if (replaced >= 0)
+            close(replaced);
         Fail(errno);
+    }
     temporary_.clear();
+    if (replaced >= 0)
+        ReleaseInBackground(replaced);
     // The new name is durable only once the folder itself is synced. The
     // content is already in place, so a folder that cannot be synced is no
     // failure of the save.

@@ -132,6 +132,8 @@ private:
     std::string folder_;     // the target's folder
     std::string temporary_;  // the temporary file's name while it has one
     int fd_ = -1;
+    std::uint64_t written_ = 0;  // bytes written so far
+    std::uint64_t started_ = 0;  // bytes the disk was asked to start writing
 };
 
 // For tests: make every later safe write use a named temporary file, as on
