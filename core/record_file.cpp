@@ -562,21 +562,25 @@ void SaveRecordFile(const RecordTable& table, const std::string& fileName,
             // made, and is never held whole.
             SafeFileWriter file(fileName);
             std::uintmax_t size = 0;
-            auto spill = [&](std::string& piece) {
-                // Kept lines that ended in a lone LF grow by their CR: a file
-                // grown past what open reads would be saved but never opened.
+            // Kept lines that ended in a lone LF grow by their CR: a file
+            // grown past what open reads would be saved but never opened.
+            auto count = [&](const std::string& piece) {
                 size += piece.size();
                 if (size > maxBytes)
                     throw TooLarge{};
-                file.Write(piece);
-                piece.clear();
+            };
+            // A large file is written while its next pieces are made.
+            auto spill = [&](std::string& piece) {
+                count(piece);
+                file.WriteLater(piece);
             };
             std::string out;
             if (!MergeRecord(table, old, escapes, out, spill)) {
                 escapes = true;
                 continue;
             }
-            spill(out);
+            count(out);
+            file.Write(out);
             file.Commit();
             return;
         }

@@ -13,11 +13,13 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -1079,6 +1081,64 @@ void PreferNamedTemporaryFiles(bool named) {
     namedTemporariesOnly = named;
 }
 
+// The thread that writes the pieces handed over, one at a time: the caller
+// waits only when it has made a piece before the one before it is written.
+struct SafeFileWriter::Background {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string next;  // the piece handed over and not yet taken
+    bool hasNext = false;
+    std::string spare;  // the room of a written piece, for the caller
+    bool stop = false;
+    int error = 0;  // the first failure of a write
+    std::thread thread;
+
+    explicit Background(int fd) : thread([this, fd] { Run(fd); }) {}
+
+    void Run(int fd) {
+        std::string piece;
+        off_t written = 0;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return hasNext || stop; });
+            if (!hasNext)
+                return;
+            piece.swap(next);
+            hasNext = false;
+            lock.unlock();
+            changed.notify_all();
+            const bool ok = WriteAll(fd, piece);
+            const int failure = ok ? 0 : errno;
+#ifdef SYNC_FILE_RANGE_WRITE
+            // The disk may start on the piece at once, so the sync at the
+            // end waits only for the last of them. A hint: the sync at
+            // commit is what makes the file safe.
+            if (ok && kSync)
+                (void)sync_file_range(fd, written, static_cast<off_t>(piece.size()),
+                                      SYNC_FILE_RANGE_WRITE);
+#endif
+            written += static_cast<off_t>(piece.size());
+            piece.clear();
+            lock.lock();
+            if (failure != 0 && error == 0)
+                error = failure;
+            if (spare.capacity() < piece.capacity())
+                spare.swap(piece);
+        }
+    }
+
+    // Waits for every piece handed over to be written; the first failure.
+    int Finish() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        thread.join();
+        return error;
+    }
+};
+
 SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path) {
     if (path.empty())
         ThrowCreate(path, ENOENT);
@@ -1127,6 +1187,8 @@ SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path) {
 }
 
 SafeFileWriter::~SafeFileWriter() {
+    if (background_)
+        background_->Finish();
     if (fd_ >= 0)
         close(fd_);
     if (!temporary_.empty())
@@ -1134,6 +1196,10 @@ SafeFileWriter::~SafeFileWriter() {
 }
 
 void SafeFileWriter::Fail(int error) {
+    if (background_) {
+        background_->Finish();
+        background_.reset();
+    }
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
@@ -1143,28 +1209,57 @@ void SafeFileWriter::Fail(int error) {
     ThrowCreate(path_, error);
 }
 
+void SafeFileWriter::FinishBackground() {
+    if (!background_)
+        return;
+    const int error = background_->Finish();
+    background_.reset();
+    if (error != 0)
+        Fail(error);
+}
+
 void SafeFileWriter::Write(std::string_view bytes) {
     if (fd_ < 0)
         Fail(EBADF);
+    FinishBackground();
     if (!WriteAll(fd_, bytes))
         Fail(errno);
-    written_ += bytes.size();
-#ifdef SYNC_FILE_RANGE_WRITE
-    // The disk starts on what is written while the rest is still being
-    // made, so the sync at the end waits only for the last of it. A hint:
-    // the sync at commit is what makes the file safe.
-    constexpr std::uint64_t kStartWritingEvery = std::uint64_t{1} << 18;
-    if (kSync && written_ - started_ >= kStartWritingEvery) {
-        (void)sync_file_range(fd_, static_cast<off_t>(started_),
-                              static_cast<off_t>(written_ - started_), SYNC_FILE_RANGE_WRITE);
-        started_ = written_;
+}
+
+void SafeFileWriter::WriteLater(std::string& piece) {
+    if (fd_ < 0)
+        Fail(EBADF);
+    if (!background_) {
+        try {
+            background_ = std::make_unique<Background>(fd_);
+        } catch (const std::system_error&) {
+            // No thread to be had: written here and now.
+            if (!WriteAll(fd_, piece))
+                Fail(errno);
+            piece.clear();
+            return;
+        }
     }
-#endif
+    Background& b = *background_;
+    std::unique_lock lock(b.mutex);
+    b.changed.wait(lock, [&b] { return !b.hasNext || b.error != 0; });
+    if (b.error != 0) {
+        lock.unlock();
+        FinishBackground();
+    }
+    b.next.swap(piece);
+    b.hasNext = true;
+    piece.clear();
+    if (piece.capacity() < b.spare.capacity())
+        piece.swap(b.spare);
+    lock.unlock();
+    b.changed.notify_all();
 }
 
 void SafeFileWriter::Commit() {
     if (fd_ < 0)
         Fail(EBADF);
+    FinishBackground();
     if (kSync && fdatasync(fd_) != 0)
         Fail(errno);
     if (temporary_.empty()) {

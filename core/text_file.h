@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -122,18 +123,24 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
     void Write(std::string_view bytes);
+    // Hands a piece to a thread of the writer's own, which writes it while
+    // the caller makes the next; `piece` comes back empty, often with the
+    // room of an earlier piece. A failure of the thread's write is thrown by
+    // a later call. Write and Commit first wait for the pieces handed over.
+    void WriteLater(std::string& piece);
     void Commit();
 
 private:
+    struct Background;
     [[noreturn]] void Fail(int error);
+    void FinishBackground();
 
     std::string path_;
     std::string target_;     // the file replaced: the one a link points to
     std::string folder_;     // the target's folder
     std::string temporary_;  // the temporary file's name while it has one
     int fd_ = -1;
-    std::uint64_t written_ = 0;  // bytes written so far
-    std::uint64_t started_ = 0;  // bytes the disk was asked to start writing
+    std::unique_ptr<Background> background_;
 };
 
 // For tests: make every later safe write use a named temporary file, as on
