@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -1066,10 +1068,57 @@ void CheckWritable(const std::string& path, const std::string& target) {
 
 namespace {
 
-// Closes a descriptor on a thread of its own.
+// One thread for the file work that need not hold up the caller: writing the
+// pieces of large saves, releasing replaced files. It is made the first time
+// it is needed and kept for the life of the process, and its state is never
+// destroyed, so work still under way at exit finds it whole.
+class FileWorker {
+public:
+    // Throws std::system_error when no thread can be had.
+    static FileWorker& Get() {
+        static FileWorker* const worker = [] {
+            auto* w = new FileWorker;
+            try {
+                std::thread([w] { w->Run(); }).detach();
+            } catch (...) {
+                delete w;
+                throw;
+            }
+            return w;
+        }();
+        return *worker;
+    }
+
+    void Post(std::function<void()> task) {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        ready_.notify_one();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [this] { return !tasks_.empty(); });
+            std::function<void()> task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+// Closes a descriptor on the file worker, or here when there is none.
 void ReleaseInBackground(int fd) {
     try {
-        std::thread([fd] { close(fd); }).detach();
+        FileWorker::Get().Post([fd] { close(fd); });
     } catch (const std::system_error&) {
         close(fd);
     }
@@ -1081,61 +1130,45 @@ void PreferNamedTemporaryFiles(bool named) {
     namedTemporariesOnly = named;
 }
 
-// The thread that writes the pieces handed over, one at a time: the caller
-// waits only when it has made a piece before the one before it is written.
+// The pieces a writer has handed to the file worker: one at a time, so the
+// caller waits only when it has made a piece before the one before it is
+// written.
 struct SafeFileWriter::Background {
     std::mutex mutex;
-    std::condition_variable changed;
-    std::string next;  // the piece handed over and not yet taken
-    bool hasNext = false;
+    std::condition_variable done;
+    bool busy = false;  // a piece is with the worker
+    int error = 0;      // the first failure of a write
     std::string spare;  // the room of a written piece, for the caller
-    bool stop = false;
-    int error = 0;  // the first failure of a write
-    std::thread thread;
+    off_t written = 0;  // bytes handed over before the piece with the worker
 
-    explicit Background(int fd) : thread([this, fd] { Run(fd); }) {}
-
-    void Run(int fd) {
-        std::string piece;
-        off_t written = 0;
+    // Waits for the piece with the worker; the first failure.
+    int Finish() {
         std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [this] { return hasNext || stop; });
-            if (!hasNext)
-                return;
-            piece.swap(next);
-            hasNext = false;
-            lock.unlock();
-            changed.notify_all();
-            const bool ok = WriteAll(fd, piece);
-            const int failure = ok ? 0 : errno;
-#ifdef SYNC_FILE_RANGE_WRITE
-            // The disk may start on the piece at once, so the sync at the
-            // end waits only for the last of them. A hint: the sync at
-            // commit is what makes the file safe.
-            if (ok && kSync)
-                (void)sync_file_range(fd, written, static_cast<off_t>(piece.size()),
-                                      SYNC_FILE_RANGE_WRITE);
-#endif
-            written += static_cast<off_t>(piece.size());
-            piece.clear();
-            lock.lock();
-            if (failure != 0 && error == 0)
-                error = failure;
-            if (spare.capacity() < piece.capacity())
-                spare.swap(piece);
-        }
+        done.wait(lock, [this] { return !busy; });
+        return error;
     }
 
-    // Waits for every piece handed over to be written; the first failure.
-    int Finish() {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        thread.join();
-        return error;
+    // On the worker.
+    void Write(int fd, std::string& piece, off_t at) {
+        const bool ok = WriteAll(fd, piece);
+        const int failure = ok ? 0 : errno;
+#ifdef SYNC_FILE_RANGE_WRITE
+        // The disk may start on the piece at once, so the sync at the end
+        // waits only for the last of them. A hint: the sync at commit is
+        // what makes the file safe.
+        if (ok && kSync)
+            (void)sync_file_range(fd, at, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
+#endif
+        piece.clear();
+        // Told under the lock: once the caller sees the piece written it may
+        // let this state go at any time.
+        std::lock_guard lock(mutex);
+        if (failure != 0 && error == 0)
+            error = failure;
+        if (spare.capacity() < piece.capacity())
+            spare.swap(piece);
+        busy = false;
+        done.notify_all();
     }
 };
 
@@ -1229,31 +1262,26 @@ void SafeFileWriter::Write(std::string_view bytes) {
 void SafeFileWriter::WriteLater(std::string& piece) {
     if (fd_ < 0)
         Fail(EBADF);
-    if (!background_) {
-        try {
-            background_ = std::make_unique<Background>(fd_);
-        } catch (const std::system_error&) {
-            // No thread to be had: written here and now.
-            if (!WriteAll(fd_, piece))
-                Fail(errno);
-            piece.clear();
-            return;
-        }
-    }
+    if (!background_)
+        background_ = std::make_unique<Background>();
     Background& b = *background_;
-    std::unique_lock lock(b.mutex);
-    b.changed.wait(lock, [&b] { return !b.hasNext || b.error != 0; });
-    if (b.error != 0) {
-        lock.unlock();
-        FinishBackground();
-    }
-    b.next.swap(piece);
-    b.hasNext = true;
+    if (const int error = b.Finish())
+        Fail(error);
+    const off_t at = b.written;
+    b.written += static_cast<off_t>(piece.size());
+    auto task = [&b, fd = fd_, at, bytes = std::move(piece)]() mutable { b.Write(fd, bytes, at); };
     piece.clear();
-    if (piece.capacity() < b.spare.capacity())
+    {
+        std::lock_guard lock(b.mutex);
         piece.swap(b.spare);
-    lock.unlock();
-    b.changed.notify_all();
+        b.busy = true;
+    }
+    try {
+        FileWorker::Get().Post(std::move(task));
+    } catch (const std::system_error&) {
+        // No thread to be had: written here and now.
+        task();
+    }
 }
 
 void SafeFileWriter::Commit() {
