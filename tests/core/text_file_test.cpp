@@ -667,6 +667,63 @@ TEST_F(TextFileTest, PiecewiseWriteReplacesOnlyOnCommit) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"t.rtresult"});
 }
 
+// Pieces handed over to be written later arrive in order with those written
+// at once; a writer abandoned with pieces under way leaves the target as it
+// was; a piece that fails to be written fails a later call, and the old file
+// stays whole.
+TEST_F(TextFileTest, PiecesWrittenLaterArriveInOrderAndTheirFailuresAreReported) {
+    const std::string target = Path("t.rtresult");
+    Put(target, "old");
+    std::string expected;
+    auto pieceNumber = [](int i) { return std::string(5000 + i, static_cast<char>('a' + i % 26)); };
+    {
+        SafeFileWriter file(target);
+        for (int i = 0; i < 40; ++i) {
+            std::string piece = pieceNumber(i);
+            expected += piece;
+            if (i % 7 == 3) {
+                file.Write(piece);
+            } else {
+                file.WriteLater(piece);
+                EXPECT_TRUE(piece.empty());
+            }
+        }
+        file.Commit();
+    }
+    EXPECT_EQ(Content(target), expected);
+    {
+        SafeFileWriter file(target);
+        for (int i = 0; i < 10; ++i) {
+            std::string piece = pieceNumber(i);
+            file.WriteLater(piece);
+        }
+    }
+    EXPECT_EQ(Content(target), expected);
+
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 20000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        SafeFileWriter file(target);
+        for (int i = 0; i < 10; ++i) {
+            std::string piece = pieceNumber(i);
+            file.WriteLater(piece);
+        }
+        file.Commit();
+    } catch (const FileError& e) {
+        message = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "Cannot create file \"" + target + "\". File too large");
+    EXPECT_EQ(Content(target), expected);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"t.rtresult"});
+}
+
 TEST_F(TextFileTest, WriteIntoAFolderWithoutWriteAccessFails) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root may write anywhere";
