@@ -219,6 +219,19 @@ size_t KeyValueWrites::matchSection(size_t, std::string_view, size_t) const {
     return npos;
 }
 
+size_t KeyValueWrites::matchSections(size_t first, size_t last, std::string_view old, size_t at,
+                                     size_t enough, size_t& bytes) const {
+    bytes = 0;
+    size_t s = first;
+    for (; s < last && bytes < enough; ++s) {
+        const size_t match = matchSection(s, old, at + bytes);
+        if (match == npos)
+            break;
+        bytes += match;
+    }
+    return s - first;
+}
+
 std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes) {
     std::string out;
     out.reserve(UpToZero(oldBytes).size() + oldBytes.size() / 16 + writes.sizeHint(SIZE_MAX) + 64);
@@ -297,6 +310,7 @@ void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::s
     // as the line by line merge below would write it; returns where the old
     // file goes on. The current section is the last one taken.
     std::string header;
+    constexpr size_t kBatch = 4096;
     auto fastForward = [&](size_t at) {
         const size_t first = current;
         // Old bytes that read exactly as the new ones are written, copied
@@ -311,10 +325,18 @@ void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::s
             // written (a file saved again with few changes). The writes may
             // tell so at once; else the bytes written show it with one
             // comparison.
-            const size_t match = writes.matchSection(next, oldBytes, at);
-            if (match != npos) {
-                merged[next] = 1;
-                current = next;
+            // Sections not merged yet, in a row: a batch to match at once.
+            size_t last = next;
+            while (last < sections && last - next < kBatch && !merged[last])
+                ++last;
+            size_t match = 0;
+            const size_t count = writes.matchSections(
+                next, last, oldBytes, at, kSpillAt - std::min(kSpillAt, at - same), match);
+            if (count > 0) {
+                std::fill(merged.begin() + static_cast<std::ptrdiff_t>(next),
+                          merged.begin() + static_cast<std::ptrdiff_t>(next + count), 1);
+                current = next + count - 1;
+                next = current;
                 at += match;
                 if (at - same >= kSpillAt) {
                     copySame();

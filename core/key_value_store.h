@@ -68,6 +68,12 @@ public:
     // would append for the section, their length; npos when they do not or
     // when the writes cannot tell without writing.
     virtual size_t matchSection(size_t section, std::string_view old, size_t at) const;
+    // How many sections in a row, from `first` and before `last`, the bytes
+    // of `old` from `at` begin with, each as matchSection finds it; `bytes`
+    // gets their length. It stops at the section that takes the length past
+    // `enough`. Writes that make their sections alike may do it faster.
+    virtual size_t matchSections(size_t first, size_t last, std::string_view old, size_t at,
+                                 size_t enough, size_t& bytes) const;
 };
 
 // The new content of a file that held `oldBytes` once `writes` are made.

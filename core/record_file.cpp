@@ -295,6 +295,30 @@ char* Put(char* p, const char (&text)[N]) {
     return p + (N - 1);
 }
 
+// A section's number as text, which the next section's number follows.
+class SectionNumber {
+public:
+    explicit SectionNumber(size_t n)
+        : size_(static_cast<size_t>(std::to_chars(digits_, digits_ + 20, n).ptr - digits_)) {}
+    std::string_view view() const { return {digits_, size_}; }
+    void next() {
+        size_t i = size_;
+        while (i > 0 && digits_[i - 1] == '9')
+            digits_[--i] = '0';
+        if (i == 0) {
+            // All nines: one digit more.
+            digits_[size_++] = '0';
+            digits_[0] = '1';
+        } else {
+            ++digits_[i - 1];
+        }
+    }
+
+private:
+    char digits_[24];
+    size_t size_;
+};
+
 // Whether a table has a text that only the one-line form keeps whole.
 bool NeedsMarker(const RecordTable& table) {
     return NeedsEncoding(table.title()) || NeedsEncoding(table.introduction());
@@ -386,11 +410,32 @@ public:
         if (section == 0 || escapes_)
             return npos;
         char buffer[kRowBuffer];
-        const char* const end = rowBytes(section, true, buffer);
+        const char* const end = rowBytes(rowOf(section), SectionNumber(section).view(), buffer);
         if (!end)
             return npos;
         const size_t n = static_cast<size_t>(end - buffer);
         return old.size() - at >= n && std::memcmp(old.data() + at, buffer, n) == 0 ? n : npos;
+    }
+    size_t matchSections(size_t first, size_t last, std::string_view old, size_t at, size_t enough,
+                         size_t& bytes) const override {
+        if (first == 0 || escapes_)
+            return KeyValueWrites::matchSections(first, last, old, at, enough, bytes);
+        bytes = 0;
+        // The numbers of sections in a row are counted up in place rather
+        // than each turned to text.
+        SectionNumber number(first);
+        char buffer[kRowBuffer];
+        size_t s = first;
+        for (; s < last && bytes < enough; ++s, number.next()) {
+            const char* const end = rowBytes(rowOf(s), number.view(), buffer);
+            if (!end)
+                break;
+            const size_t n = static_cast<size_t>(end - buffer);
+            if (old.size() - at - bytes < n || std::memcmp(old.data() + at + bytes, buffer, n) != 0)
+                break;
+            bytes += n;
+        }
+        return s - first;
     }
 
 private:
@@ -409,22 +454,26 @@ private:
     // too long or needs converting.
     bool appendRow(size_t section, bool header, std::string& out) const {
         char buffer[kRowBuffer];
-        const char* const end = rowBytes(section, header, buffer);
+        const char* const end = rowBytes(
+            rowOf(section), header ? SectionNumber(section).view() : std::string_view(), buffer);
         if (!end)
             return false;
         out.append(buffer, static_cast<size_t>(end - buffer));
         return true;
     }
 
+    const RecordTable::Row& rowOf(size_t section) const {
+        static const RecordTable::Row kEmptyRow;
+        return static_cast<Whole>(section) <= rows_ ? table_.row(static_cast<Whole>(section))
+                                                    : kEmptyRow;
+    }
+
     // The bytes of a row section whose cells are all plain and short, put
-    // in `buffer`; where they end, or nullptr for any other row.
+    // in `buffer`, with the header line of section `number` unless that is
+    // empty; where they end, or nullptr for any other row.
     static constexpr size_t kMaxPlainRow = 256;
     static constexpr size_t kRowBuffer = kMaxPlainRow + 64;
-    char* rowBytes(size_t section, bool header, char* buffer) const {
-        static const RecordTable::Row kEmptyRow;
-        const RecordTable::Row& row = static_cast<Whole>(section) <= rows_
-                                          ? table_.row(static_cast<Whole>(section))
-                                          : kEmptyRow;
+    char* rowBytes(const RecordTable::Row& row, std::string_view number, char* buffer) const {
         if (row[0].size() + row[1].size() + row[2].size() > kMaxPlainRow)
             return nullptr;
         // Plain cells need the one-line form only in a file with the marker.
@@ -432,9 +481,10 @@ private:
                          NeedsEncodingWithMarker(row[2])))
             return nullptr;
         char* p = buffer;
-        if (header) {
+        if (!number.empty()) {
             *p++ = '[';
-            p = std::to_chars(p, p + 20, section).ptr;
+            std::memcpy(p, number.data(), number.size());
+            p += number.size();
             p = Put(p, "]\r\n");
         }
         p = Put(p, "1=");

@@ -351,6 +351,67 @@ TEST_F(RecordFileTest, SavingOverAFileChangesOnlyTheEntriesWritten) {
     }
 }
 
+// The store's own writes of a whole table over old bytes: the plain merge,
+// one entry at a time.
+std::string StoreMerge(const RecordTable& t, std::string_view old) {
+    KeyValueStore store = KeyValueStore::Parse(std::string(old));
+    const std::pair<const char*, std::string> main[] = {
+        {"Title", t.title()},
+        {"Intro", t.introduction()},
+        {"RowCount", std::to_string(t.rowCount() + 1)},
+        {"Height", std::to_string(t.tableHeight())},
+        {"Width", std::to_string(t.tableWidth())},
+        {"DefaultRowHeight", std::to_string(t.rowHeight())},
+        {"colwidth0", std::to_string(t.colWidth(0))},
+        {"colwidth1", std::to_string(t.colWidth(1))},
+        {"colwidth2", std::to_string(t.colWidth(2))},
+        {"colwidth3", std::to_string(t.colWidth(3))}};
+    for (const auto& [key, value] : main)
+        store.WriteString("main", key, value);
+    for (Whole r = 1; r <= t.rowCount() + 1; ++r) {
+        for (int c = 1; c <= 3; ++c)
+            store.WriteString(std::to_string(r), std::to_string(c),
+                              r <= t.rowCount() ? t.cell(c, r) : "");
+    }
+    return store.ToBytes();
+}
+
+// A long table saved over its own file with changes here and there: rows
+// that read as written are taken in runs, whose section numbers cross into
+// more digits; the rest are merged line by line, as the store merges them.
+TEST_F(RecordFileTest, SavingOverALongFileWithChangesMergesAsTheStoreDoes) {
+    RecordTable t(P);
+    t.setTitle("长表");
+    t.SetDataRowCount(12000);
+    for (Whole r = 1; r <= t.rowCount(); ++r)
+        t.setRow(r, {std::to_string(r % 7), std::to_string(r), r % 5 ? "x" : ""});
+    const std::string saved = SavedRecordBytes(t, "");
+    ASSERT_EQ(saved, StoreMerge(t, ""));
+
+    auto at = [&](const std::string& text, const std::string& header) {
+        const size_t p = text.find(header);
+        EXPECT_NE(p, std::string::npos) << header;
+        return p;
+    };
+    std::string old = saved;
+    old.insert(at(old, "[10]\r\n"), "; a note between sections\r\n");
+    old.replace(at(old, "[99]\r\n1=1\r\n2=99"), 18, "[99]\r\n1=1\r\n2=98");
+    old.insert(at(old, "[1000]\r\n"), "[1000]\r\n1=an older copy\r\n");
+    old.erase(at(old, "[5000]\r\n"), at(old, "[5001]\r\n") - at(old, "[5000]\r\n"));
+    old.insert(at(old, "[9999]\r\n") + 8, "extra=kept\r\n");
+    RecordTable changed = t;
+    changed.setRow(500, {"5", "new", std::string(300, 'y')});  // too long for a quick look
+    changed.setRow(7000, {"7", "changed", ""});
+    changed.setRow(11999, {"中文", "b", "c"});
+    for (const RecordTable* table : {&t, &changed}) {
+        SCOPED_TRACE(table == &t ? "the same table" : "a changed table");
+        const std::string merged = SavedRecordBytes(*table, old);
+        EXPECT_EQ(merged, StoreMerge(*table, old));
+        // Saved again, nothing changes.
+        EXPECT_EQ(SavedRecordBytes(*table, merged), merged);
+    }
+}
+
 TEST_F(RecordFileTest, CellsOfAnyContentSurviveARoundTrip) {
     // Blanks around a value and quotation marks around it are lost by
     // reading, as the format has it; everything else comes back.
