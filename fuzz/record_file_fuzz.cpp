@@ -215,8 +215,16 @@ void OpenAndAppend(RecorderKind kind, std::string_view bytes, bool inFile) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    OpenAndAppend(RecorderKind::Power, bytes, false);
-    OpenAndAppend(RecorderKind::Root, bytes, false);
+    // Choices by a hash of all the input's bytes (inputs that reach new code
+    // are kept and changed a little at a time, so a choice by size or one
+    // byte would soon settle on one answer).
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    // The two recorders read files alike but for their words: each input is
+    // opened as one of them.
+    const RecorderKind kind = hash & 1 ? RecorderKind::Root : RecorderKind::Power;
+    OpenAndAppend(kind, bytes, false);
 
     // The known table saved over these bytes reads back whole.
     const std::string saved = radexo::SavedRecordBytes(Known(), bytes);
@@ -231,16 +239,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     // The file functions read and save as the in-memory ones do. They cost
-    // many times more, so only one input in sixteen goes through them, by a
-    // hash of all its bytes (inputs that reach new code are kept and changed
-    // a little at a time, so a choice by size or one byte would soon take
-    // most of them).
-    std::uint32_t hash = 2166136261u;
-    for (std::size_t i = 0; i < size; ++i)
-        hash = (hash ^ data[i]) * 16777619u;
+    // many times more, so only one input in sixteen goes through them.
     if ((hash >> 28) == 0) {
         WriteScratch(bytes);
-        OpenAndAppend(RecorderKind::Power, bytes, true);
+        OpenAndAppend(kind, bytes, true);
         radexo::SaveRecordFile(Known(), ScratchPath());
         if (radexo::ReadWholeFile(ScratchPath()) != saved)
             std::abort();

@@ -37,8 +37,13 @@ void Check(bool condition) {
         std::abort();
 }
 
-RecordTable Sample(RecorderKind kind) {
+// Tall rows hold the table to a few thousand rows at most, so a run that
+// adds as many rows as allowed costs little and the limit is met often; the
+// limit's arithmetic at any height is the unit tests' business.
+RecordTable Sample(RecorderKind kind, std::uint8_t choice) {
+    static const Whole kRowHeights[] = {1'000'000, 16'777'215, 4'000'000, 400'000};
     RecordTable table(kind);
+    table.setRowHeight(kRowHeights[choice % 4]);
     const char* cells[][3] = {{"2", "3", ""},    {"-8", "3", "x"}, {"", "2", "y"},
                               {"0", "0", ""},    {"-4", "2", "z"}, {"1E300", "20", ""},
                               {"16", "0.5", ""}, {".", "-", ""},   {"5-", "", ""}};
@@ -66,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string_view> f = Fields(text);
 
     for (int which = 0; which < 2; ++which) {
-        RecordTable table = Sample(kind);
+        RecordTable table = Sample(kind, data[1] >> 4);
         const auto before = Rows(table);
         RowRangeOutcome outcome =
             which == 0 ? AddRows(table, total, f[0], f[1]) : DeleteRows(table, total, f[0], f[1]);
@@ -86,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.op = f[5];
     request.step = f[6];
     for (int which = 0; which < 2; ++which) {
-        RecordTable table = Sample(kind);
+        RecordTable table = Sample(kind, data[1] >> 4);
         FillOutcome outcome =
             which == 0 ? FillConstant(table, request) : FillProgression(table, request);
         Check(!(outcome.warning && outcome.error));

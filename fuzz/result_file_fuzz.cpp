@@ -106,18 +106,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ReadBack(second) != second)
         std::abort();
 
-    CheckFileReaders(std::string(bytes));
-    // The file reader goes through a buffer of 64 KiB: the bytes are placed
-    // across its end, after plain ASCII that is quick to read.
-    // A large file for a small input, read at many times the cost of the
-    // rest: only one input in sixty-four, by a hash of all its bytes (inputs
-    // that reach new code are kept and changed a byte at a time, so a choice
-    // by one byte would soon take most of them).
-    constexpr size_t kBuffer = size_t{1} << 16;
+    // The file readers cost many times more than the rest: only some inputs
+    // go through them, chosen by a hash of all their bytes (inputs that
+    // reach new code are kept and changed a byte at a time, so a choice by
+    // one byte would soon take most of them). One in eight is read from a
+    // file as it stands.
     std::uint32_t hash = 2166136261u;
     for (std::size_t i = 0; i < size; ++i)
         hash = (hash ^ data[i]) * 16777619u;
-    if (size > 0 && size < kBuffer && (hash >> 26) == 0)
+    if ((hash >> 29) == 0)
+        CheckFileReaders(std::string(bytes));
+    // The file reader goes through a buffer of 64 KiB: one input in
+    // sixty-four is placed across its end, after plain ASCII that is quick
+    // to read, in a large file for a small input.
+    constexpr size_t kBuffer = size_t{1} << 16;
+    if (size > 0 && size < kBuffer && (hash & 63) == 0)
         CheckAfterPad(kBuffer - (size + 1) / 2, bytes);
     return 0;
 }
