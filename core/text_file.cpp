@@ -225,6 +225,13 @@ struct Step {
     unsigned char len;
     unsigned char advance;
 };
+static_assert(sizeof(Step) == 8);
+
+// The entry of a byte and the one after it: the two as a little-endian
+// number, which one load of both gives.
+constexpr unsigned StepIndex(unsigned first, unsigned second) {
+    return first | second << 8;
+}
 
 // Writes into a string at a cursor, growing the string when the bytes do not
 // fit; what lies beyond the cursor is not yet text.
@@ -450,7 +457,7 @@ const std::vector<Step>& Steps() {
         std::vector<Step> v(0x100 * 0x100);
         for (unsigned c = 0; c < 0x80; ++c) {
             for (unsigned next = 0; next <= 0xFF; ++next) {
-                Step& step = v[c * 0x100 + next];
+                Step& step = v[StepIndex(c, next)];
                 step.bytes[0] = static_cast<char>(c);
                 step.len = 1;
                 step.advance = 1;
@@ -458,7 +465,7 @@ const std::vector<Step>& Steps() {
         }
         for (unsigned c = 0x80; c <= 0xFF; ++c) {
             for (unsigned next = 0; next <= 0xFF; ++next) {
-                Step& step = v[c * 0x100 + next];
+                Step& step = v[StepIndex(c, next)];
                 const Utf8Form* form = nullptr;
                 const auto lead = static_cast<unsigned char>(c);
                 const auto second = static_cast<unsigned char>(next);
@@ -654,8 +661,10 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
                         continue;
                     }
                 }
-                const Step& step = steps[b[k] * 0x100u + b[k + 1]];
-                std::memcpy(o, step.bytes, sizeof step.bytes);
+                // The whole entry in one move: what lies past the UTF-8 is
+                // written over next, or left past the end of the text.
+                const Step& step = steps[StepIndex(b[k], b[k + 1])];
+                std::memcpy(o, &step, sizeof step);
                 o += step.len;
             }
             out.Advance(static_cast<size_t>(o - begin));
@@ -692,7 +701,7 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
                     }
                 }
                 const bool trail = second - 0x40u < 0xBFu && second != 0x7Fu;
-                const Step& step = steps[first * 0x100u + second];
+                const Step& step = steps[StepIndex(first, second)];
                 std::memcpy(o, step.bytes, sizeof step.bytes);
                 o += step.len;
                 i += 1 + (lead & trail);
@@ -702,7 +711,7 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
         }
         if (i + 1 < n) {
             // One look-up for the byte and the one after it.
-            const Step& step = steps[s[i] * 0x100u + s[i + 1]];
+            const Step& step = steps[StepIndex(s[i], s[i + 1])];
             if (step.advance != 0) {
                 out.Put(step);
                 i += step.advance;
