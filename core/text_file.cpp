@@ -646,10 +646,24 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
             size_t took = 64 + carry;
             char* const begin = out.Room(3 * 64 + 8);
             char* o = begin;
+            // The whole entry in one move: what lies past the UTF-8 is
+            // written over next, or left past the end of the text.
+            auto put = [&](unsigned k) {
+                const Step& step = steps[StepIndex(b[k], b[k + 1])];
+                std::memcpy(o, &step, sizeof step);
+                o += step.len;
+            };
+            if (!(fours & starts)) {
+                while (starts) {
+                    const unsigned k = static_cast<unsigned>(std::countr_zero(starts));
+                    starts &= starts - 1;
+                    put(k);
+                }
+            }
             while (starts) {
                 const unsigned k = static_cast<unsigned>(std::countr_zero(starts));
                 starts &= starts - 1;
-                if ((fours >> k) & 1) [[unlikely]] {
+                if ((fours >> k) & 1) {
                     // A four-byte form takes the three bytes after it, which
                     // the masks count as characters of their own: its last
                     // byte is a digit, which begins no two-byte code, so the
@@ -661,11 +675,7 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
                         continue;
                     }
                 }
-                // The whole entry in one move: what lies past the UTF-8 is
-                // written over next, or left past the end of the text.
-                const Step& step = steps[StepIndex(b[k], b[k + 1])];
-                std::memcpy(o, &step, sizeof step);
-                o += step.len;
+                put(k);
             }
             out.Advance(static_cast<size_t>(o - begin));
             i += took;
