@@ -622,25 +622,38 @@ TEST_F(TextFileTest, WriteOverAFolderFails) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"sub"});
 }
 
+// What `write` fails with while files may grow to `limit` bytes, past which
+// writes fail with "File too large"; empty when it does not fail.
+template <class Write>
+std::string FailureUnderFileSizeLimit(rlim_t limit, Write&& write) {
+    struct rlimit saved {};
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
+        return "cannot read the file size limit";
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = limit;
+    std::string message;
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
+        message = "cannot set the file size limit";
+    } else {
+        try {
+            write();
+        } catch (const FileError& e) {
+            message = e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    return message;
+}
+
 TEST_F(TextFileTest, WriteThatFailsMidwayLeavesTheOldFileWhole) {
     const std::string target = Path("old.rtresult");
     const std::string old = "old content\r\n";
     Put(target, old);
     // A file size limit makes the write stop partway with "File too large".
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string message;
-    try {
-        WriteWholeFile(target, std::string(100000, 'x'));
-    } catch (const FileError& e) {
-        message = e.what();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    const std::string message =
+        FailureUnderFileSizeLimit(4096, [&] { WriteWholeFile(target, std::string(100000, 'x')); });
     EXPECT_EQ(message, "Cannot create file \"" + target + "\". File too large");
     EXPECT_EQ(Content(target), old);
     EXPECT_EQ(Entries(), std::vector<std::string>{"old.rtresult"});
@@ -700,25 +713,14 @@ TEST_F(TextFileTest, PiecesWrittenLaterArriveInOrderAndTheirFailuresAreReported)
     }
     EXPECT_EQ(Content(target), expected);
 
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 20000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string message;
-    try {
+    const std::string message = FailureUnderFileSizeLimit(20000, [&] {
         SafeFileWriter file(target);
         for (int i = 0; i < 10; ++i) {
             std::string piece = pieceNumber(i);
             file.WriteLater(piece);
         }
         file.Commit();
-    } catch (const FileError& e) {
-        message = e.what();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    });
     EXPECT_EQ(message, "Cannot create file \"" + target + "\". File too large");
     EXPECT_EQ(Content(target), expected);
     EXPECT_EQ(Entries(), std::vector<std::string>{"t.rtresult"});
