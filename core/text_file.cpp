@@ -641,7 +641,8 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
             const std::uint64_t digitThird = (digits >> 3) | bit(64, 0x30, 10) << 61 |
                                              bit(65, 0x30, 10) << 62 | bit(66, 0x30, 10) << 63;
             bool carry = false;
-            std::uint64_t starts = CharacterStarts(leads & trailNext, carry);
+            const std::uint64_t pairs = leads & trailNext;
+            std::uint64_t starts = CharacterStarts(pairs, carry);
             const std::uint64_t fours = leads & digitNext & leadAfter & digitThird;
             size_t took = 64 + carry;
             char* const begin = out.Room(3 * 64 + 8);
@@ -653,7 +654,16 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
                 std::memcpy(o, &step, sizeof step);
                 o += step.len;
             };
-            if (!(fours & starts)) {
+            if (!pairs && !fours) {
+                // Every byte a character of its own, whatever follows it:
+                // each takes the entry it has before a zero byte.
+                for (unsigned k = 0; k < 64; ++k) {
+                    const Step& step = steps[StepIndex(b[k], 0)];
+                    std::memcpy(o, &step, sizeof step);
+                    o += step.len;
+                }
+                starts = 0;
+            } else if (!(fours & starts)) {
                 while (starts) {
                     const unsigned k = static_cast<unsigned>(std::countr_zero(starts));
                     starts &= starts - 1;
