@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> second = ReadBack(lines);
     if (second.size() != lines.size())
         std::abort();
-    if (ReadBack(second) != second)
+    // Lines that came back as they were come back so again.
+    if (second != lines && ReadBack(second) != second)
         std::abort();
 
     // The file readers cost many times more than the rest: only some inputs
