@@ -215,21 +215,10 @@ void KeyValueWrites::appendEntries(size_t section, std::string& out) const {
     }
 }
 
-size_t KeyValueWrites::matchSection(size_t, std::string_view, size_t) const {
-    return npos;
-}
-
-size_t KeyValueWrites::matchSections(size_t first, size_t last, std::string_view old, size_t at,
-                                     size_t enough, size_t& bytes) const {
+size_t KeyValueWrites::matchSections(size_t, size_t, std::string_view, size_t, size_t,
+                                     size_t& bytes) const {
     bytes = 0;
-    size_t s = first;
-    for (; s < last && bytes < enough; ++s) {
-        const size_t match = matchSection(s, old, at + bytes);
-        if (match == npos)
-            break;
-        bytes += match;
-    }
-    return s - first;
+    return 0;
 }
 
 std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes) {
@@ -321,11 +310,10 @@ void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::s
             same = at;
         };
         for (size_t next = current + 1; next < sections && !merged[next]; ++next) {
-            // Most often the old section reads exactly as the new one is
+            // Most often the old sections read exactly as the new ones are
             // written (a file saved again with few changes). The writes may
-            // tell so at once; else the bytes written show it with one
-            // comparison.
-            // Sections not merged yet, in a row: a batch to match at once.
+            // tell so at once for a run of sections not merged yet; else the
+            // bytes written show it with one comparison a section.
             size_t last = next;
             while (last < sections && last - next < kBatch && !merged[last])
                 ++last;

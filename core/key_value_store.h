@@ -64,14 +64,12 @@ public:
         (void)enough;
         return 0;
     }
-    // When the bytes of `old` from `at` begin with exactly what appendSection
-    // would append for the section, their length; npos when they do not or
-    // when the writes cannot tell without writing.
-    virtual size_t matchSection(size_t section, std::string_view old, size_t at) const;
     // How many sections in a row, from `first` and before `last`, the bytes
-    // of `old` from `at` begin with, each as matchSection finds it; `bytes`
-    // gets their length. It stops at the section that takes the length past
-    // `enough`. Writes that make their sections alike may do it faster.
+    // of `old` from `at` begin with, each exactly as appendSection would
+    // append it; `bytes` gets their length. It may stop at any section, and
+    // stops at the one that takes the length past `enough`. Writes that can
+    // tell without writing say so here; the others find none, and the merge
+    // compares what it writes.
     virtual size_t matchSections(size_t first, size_t last, std::string_view old, size_t at,
                                  size_t enough, size_t& bytes) const;
 };

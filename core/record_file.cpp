@@ -406,21 +406,13 @@ public:
         return n + 24;
     }
 
-    size_t matchSection(size_t section, std::string_view old, size_t at) const override {
-        if (section == 0 || escapes_)
-            return npos;
-        char buffer[kRowBuffer];
-        const char* const end = rowBytes(rowOf(section), SectionNumber(section).view(), buffer);
-        if (!end)
-            return npos;
-        const size_t n = static_cast<size_t>(end - buffer);
-        return old.size() - at >= n && std::memcmp(old.data() + at, buffer, n) == 0 ? n : npos;
-    }
     size_t matchSections(size_t first, size_t last, std::string_view old, size_t at, size_t enough,
                          size_t& bytes) const override {
-        if (first == 0 || escapes_)
-            return KeyValueWrites::matchSections(first, last, old, at, enough, bytes);
         bytes = 0;
+        // The main section, and every section of a file with the marker,
+        // are compared as written.
+        if (first == 0 || escapes_)
+            return 0;
         // The numbers of sections in a row are counted up in place rather
         // than each turned to text.
         SectionNumber number(first);
