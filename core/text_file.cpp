@@ -1105,16 +1105,14 @@ class FileWorker {
 public:
     // Throws std::system_error when no thread can be had.
     static FileWorker& Get() {
-        static FileWorker* const worker = [] {
-            auto* w = new FileWorker;
-            try {
-                std::thread([w] { w->Run(); }).detach();
-            } catch (...) {
-                delete w;
-                throw;
-            }
-            return w;
-        }();
+        static FileWorker* worker = Make();
+        static pid_t owner = getpid();
+        if (getpid() != owner) {
+            // A child made by fork: the worker thread stayed with the parent,
+            // and the child, which has no other thread yet, gets its own.
+            worker = Make();
+            owner = getpid();
+        }
         return *worker;
     }
 
@@ -1127,6 +1125,17 @@ public:
     }
 
 private:
+    static FileWorker* Make() {
+        auto* w = new FileWorker;
+        try {
+            std::thread([w] { w->Run(); }).detach();
+        } catch (...) {
+            delete w;
+            throw;
+        }
+        return w;
+    }
+
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {

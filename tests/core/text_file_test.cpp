@@ -683,8 +683,8 @@ TEST_F(TextFileTest, PiecewiseWriteReplacesOnlyOnCommit) {
 // Pieces handed over to be written later arrive in order with those written
 // at once; a writer abandoned with pieces under way leaves the target as it
 // was; a piece that fails to be written fails a later call, and the old file
-// stays whole.
-TEST_F(TextFileTest, PiecesWrittenLaterArriveInOrderAndTheirFailuresAreReported) {
+// stays whole; a child made by fork writes pieces later too.
+TEST_F(TextFileTest, PiecesWrittenLaterArriveInOrderAlsoInAChildAndTheirFailuresAreReported) {
     const std::string target = Path("t.rtresult");
     Put(target, "old");
     std::string expected;
@@ -724,6 +724,25 @@ TEST_F(TextFileTest, PiecesWrittenLaterArriveInOrderAndTheirFailuresAreReported)
     EXPECT_EQ(message, "Cannot create file \"" + target + "\". File too large");
     EXPECT_EQ(Content(target), expected);
     EXPECT_EQ(Entries(), std::vector<std::string>{"t.rtresult"});
+
+    // A child made by fork, which has none of the parent's threads, still
+    // writes pieces later (a hang is cut short by the alarm).
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        SafeFileWriter file(target);
+        std::string piece = pieceNumber(0);
+        file.WriteLater(piece);
+        piece = pieceNumber(1);
+        file.WriteLater(piece);
+        file.Commit();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Content(target), pieceNumber(0) + pieceNumber(1));
 }
 
 TEST_F(TextFileTest, WriteIntoAFolderWithoutWriteAccessFails) {
