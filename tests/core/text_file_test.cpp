@@ -745,24 +745,6 @@ TEST_F(TextFileTest, PiecesWrittenLaterArriveInOrderAlsoInAChildAndTheirFailures
     EXPECT_EQ(Content(target), pieceNumber(0) + pieceNumber(1));
 }
 
-TEST_F(TextFileTest, WriteIntoAFolderWithoutWriteAccessFails) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write anywhere";
-    ASSERT_EQ(mkdir(Path("locked").c_str(), 0755), 0);
-    Put(Path("locked/f"), "old");
-    ASSERT_EQ(chmod(Path("locked").c_str(), 0555), 0);
-    try {
-        WriteWholeFile(Path("locked/f"), "new");
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"" + Path("locked/f") + "\". Permission denied");
-    }
-    EXPECT_EQ(Content(Path("locked/f")), "old");
-    chmod(Path("locked").c_str(), 0755);
-}
-
-// What a refused save reports, or "" when it succeeded.
 std::string SaveError(const std::string& target, const std::string& bytes) {
     try {
         WriteWholeFile(target, bytes);
@@ -772,6 +754,25 @@ std::string SaveError(const std::string& target, const std::string& bytes) {
     return "";
 }
 
+TEST_F(TextFileTest, WriteIntoAFolderWithoutWriteAccessFails) {
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Path("locked").c_str(), 0755), 0);
+    Put(Path("locked/f"), "old");
+    ASSERT_EQ(chmod(Path("locked/f").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(Path("locked").c_str(), 0555), 0);
+    {
+        // Root may write anywhere: the write is made as another user.
+        testing::OtherUser user;
+        if (!user.bound())
+            GTEST_SKIP() << "cannot take another user's identity";
+        EXPECT_EQ(SaveError(Path("locked/f"), "new"),
+                  "Cannot create file \"" + Path("locked/f") + "\". Permission denied");
+    }
+    EXPECT_EQ(Content(Path("locked/f")), "old");
+    chmod(Path("locked").c_str(), 0755);
+}
+
+// What a refused save reports, or "" when it succeeded.
 TEST_F(TextFileTest, WriteFailsWhereAPlainWriteWouldAndLeavesTheFile) {
     // Replacing by rename needs only the folder's permission: a file the user
     // may not write stood in a folder anyone may write to.
