@@ -39,6 +39,12 @@ void Track(long long delta) {
 
 }  // namespace
 
+// The allocation functions below pair malloc with free themselves; GCC, once
+// it inlines them into their callers, takes the free for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p)
