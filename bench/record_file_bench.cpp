@@ -9,7 +9,8 @@
 // baseline_ms and their ratio (wall time, disk syncs included), and the same
 // ratio of processor time (cpu_ratio), which leaves out waiting for the disk.
 // Saving over an existing file runs at 50,000, 100,000 and 200,000 rows and
-// reports ns_per_row to show it stays linear. BM_SafeWriteOnly times the safe
+// reports ns_per_row to show it stays linear; saving over a file whose every
+// row differs shows the line-by-line merge. BM_SafeWriteOnly times the safe
 // whole-file write alone (temporary file, fdatasync, rename, folder fsync)
 // against the baseline: the floor under every save.
 #include <benchmark/benchmark.h>
@@ -172,6 +173,27 @@ void BM_SaveOverExistingFile(benchmark::State& state) {
     fs::remove_all(dir);
 }
 
+// The same over a file of as many rows whose every cell differs: each row is
+// merged line by line, none in a run.
+void BM_SaveOverChangedFile(benchmark::State& state) {
+    const RecordTable table = Table(static_cast<Whole>(state.range(0)));
+    RecordTable other = table;
+    for (Whole r = 1; r <= other.rowCount(); ++r)
+        other.setRow(r, {"x", "y", "z"});
+    const std::string dir = Dir();
+    const std::string path = dir + "/changed.cfini", plain = dir + "/plain.cfini";
+    const std::string otherBytes = radexo::SavedRecordBytes(other, "");
+    const std::string bytes = radexo::SavedRecordBytes(table, otherBytes);
+    PlainWrite(plain, bytes);
+    Timings timings;
+    for (auto _ : state) {
+        PlainWrite(path, otherBytes);
+        timings.measure([&] { SaveRecordFile(table, path); }, [&] { PlainWrite(plain, bytes); });
+    }
+    timings.report(state);
+    fs::remove_all(dir);
+}
+
 void BM_SafeWriteOnly(benchmark::State& state) {
     const std::string dir = Dir();
     const std::string path = dir + "/safe.cfini", plain = dir + "/plain.cfini";
@@ -249,6 +271,7 @@ BENCHMARK(BM_SaveOverExistingFile)
     ->Arg(100'000)
     ->Arg(200'000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOverChangedFile)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SafeWriteOnly)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Arg(100'000)->Unit(benchmark::kMillisecond);

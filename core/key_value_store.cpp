@@ -299,7 +299,10 @@ void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::s
     // as the line by line merge below would write it; returns where the old
     // file goes on. The current section is the last one taken.
     std::string header;
-    constexpr size_t kBatch = 4096;
+    // Runs are asked for a few sections at first, and for twice as many
+    // while whole runs match: finding how many sections in a row are still
+    // to merge then costs little where most sections have changed.
+    constexpr size_t kFirstBatch = 16, kMostBatch = 4096;
     auto fastForward = [&](size_t at) {
         const size_t first = current;
         // Old bytes that read exactly as the new ones are written, copied
@@ -309,17 +312,19 @@ void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::s
             out.append(oldBytes.substr(same, at - same));
             same = at;
         };
+        size_t batch = kFirstBatch;
         for (size_t next = current + 1; next < sections && !merged[next]; ++next) {
             // Most often the old sections read exactly as the new ones are
             // written (a file saved again with few changes). The writes may
             // tell so at once for a run of sections not merged yet; else the
             // bytes written show it with one comparison a section.
             size_t last = next;
-            while (last < sections && last - next < kBatch && !merged[last])
+            while (last < sections && last - next < batch && !merged[last])
                 ++last;
             size_t match = 0;
             const size_t count = writes.matchSections(
                 next, last, oldBytes, at, kSpillAt - std::min(kSpillAt, at - same), match);
+            batch = count == last - next ? std::min(2 * batch, kMostBatch) : kFirstBatch;
             if (count > 0) {
                 std::fill(merged.begin() + static_cast<std::ptrdiff_t>(next),
                           merged.begin() + static_cast<std::ptrdiff_t>(next + count), 1);
