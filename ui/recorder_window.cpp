@@ -15,6 +15,7 @@
 
 #include "core/record_file.h"
 #include "ui/prompted_field.h"
+#include "ui/record_grid.h"
 #include "ui/record_table_model.h"
 #include "ui/status_panels.h"
 #include "ui/window_set.h"
@@ -368,7 +369,7 @@ void RecorderWindow::createControls() {
     title_->setFont(DesignFont(kHeiFont, 20));
 
     model_ = new RecordTableModel(table_, this);
-    tavke_ = new QTableView(client);
+    tavke_ = new RecordGrid(client);
     NameControl(tavke_, QStringLiteral("tavke"), U(table_.title()));
     auto* header = new GridHeader(tavke_);
     tavke_->setHorizontalHeader(header);
@@ -389,8 +390,10 @@ void RecorderWindow::createControls() {
     tavke_->setSelectionBehavior(QAbstractItemView::SelectItems);
     tavke_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tavke_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A second click on a selected cell edits it too; the grid handles that
+    // itself so that a key typed right after the click is never lost.
     tavke_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+                            QAbstractItemView::AnyKeyPressed);
     tavke_->setTabKeyNavigation(true);
     tavke_->installEventFilter(this);
 

@@ -1,0 +1,130 @@
+// Typing into the recorders' grid the way people do: a click and keys at
+// full speed and a second click on the selected cell.
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "support/ui_test.h"
+#include "ui/recorder_window.h"
+
+namespace radexo::ui::test {
+namespace {
+
+class RecordGridTest : public UiTest, public ::testing::WithParamInterface<RecorderKind> {
+protected:
+    RecorderWindow* open() {
+        RecorderWindow* window = GetParam() == RecorderKind::Power
+                                     ? static_cast<RecorderWindow*>(windows().form3())
+                                     : static_cast<RecorderWindow*>(windows().form4());
+        Activate(window);
+        return window;
+    }
+
+    QTableView* grid(RecorderWindow* window) {
+        return find<QTableView>(window, QStringLiteral("tavke"));
+    }
+
+    // Rows 1..n get the first operands "1".."n" straight into the table.
+    static void fillFirstColumn(RecorderWindow* window, Whole n) {
+        for (Whole r = 1; r <= n; ++r)
+            window->table().setCell(1, r, std::to_string(r));
+        window->rowsChanged({1, n});
+    }
+
+    static std::vector<std::string> firstColumn(RecorderWindow* window) {
+        std::vector<std::string> cells;
+        for (Whole r = 1; r <= window->table().rowCount(); ++r)
+            cells.push_back(window->table().cell(1, r));
+        return cells;
+    }
+
+    // A click on a data cell, with no wait afterwards.
+    static void clickCell(QTableView* view, int column, Whole row) {
+        const QRect cell = view->visualRect(view->model()->index(int(row - 1), column));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+
+    // Key presses delivered to whatever has the focus, each at once.
+    static void typeNow(const QString& text) {
+        for (QChar ch : text) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            QTest::keyClick(target, ch.toLatin1());
+        }
+    }
+
+    static void commit() {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Settle();
+    }
+};
+
+TEST_P(RecordGridTest, TypingRightAfterASecondClickLandsInTheClickedCell) {
+    RecorderWindow* w = open();
+    fillFirstColumn(w, 6);
+    QTableView* view = grid(w);
+    clickCell(view, 1, 6);
+    Settle();
+    // The cell is selected now; a second click and keys within the
+    // double-click interval.
+    clickCell(view, 1, 6);
+    typeNow(QStringLiteral("31"));
+    commit();
+    EXPECT_EQ(firstColumn(w),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "31", "", "", ""}));
+    EXPECT_EQ(w->table().currentRow(), 6);
+}
+
+TEST_P(RecordGridTest, TypingRightAfterClickingTheCurrentCellAtOpeningReplacesIt) {
+    RecorderWindow* w = open();
+    fillFirstColumn(w, 3);
+    QTableView* view = grid(w);
+    // Row 1's first cell is current and selected when the window opens.
+    ASSERT_EQ(view->currentIndex(), view->model()->index(0, 1));
+    clickCell(view, 1, 1);
+    typeNow(QStringLiteral("7"));
+    commit();
+    EXPECT_EQ(firstColumn(w), (std::vector<std::string>{"7", "2", "3", "", "", "", "", "", ""}));
+}
+
+TEST_P(RecordGridTest, ASecondClickWithoutTypingStillOpensTheEditor) {
+    RecorderWindow* w = open();
+    QTableView* view = grid(w);
+    clickCell(view, 2, 4);
+    Settle();
+    clickCell(view, 2, 4);
+    // The editor waits out the double-click interval.
+    QTRY_VERIFY(view->findChild<QLineEdit*>(QStringLiteral("tavkeEditor")) != nullptr);
+    EXPECT_EQ(view->currentIndex(), view->model()->index(3, 2));
+}
+
+TEST_P(RecordGridTest, ACharacterOnTheNumberColumnTypesNothingAndMovesNothing) {
+    RecorderWindow* w = open();
+    fillFirstColumn(w, 5);
+    QTableView* view = grid(w);
+    clickCell(view, 0, 5);
+    Settle();
+    typeNow(QStringLiteral("3"));
+    Settle();
+    // No type-ahead search moved the current cell to row 3.
+    EXPECT_EQ(view->currentIndex().row(), 4);
+    EXPECT_EQ(w->table().currentRow(), 5);
+    EXPECT_EQ(firstColumn(w), (std::vector<std::string>{"1", "2", "3", "4", "5", "", "", "", ""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRecorders, RecordGridTest,
+                         ::testing::Values(RecorderKind::Power, RecorderKind::Root),
+                         [](const auto& info) {
+                             return info.param == RecorderKind::Power ? "Power" : "Root";
+                         });
+
+}  // namespace
+}  // namespace radexo::ui::test
+
+int main(int argc, char** argv) {
+    return radexo::ui::test::RunUiTests(argc, argv);
+}
