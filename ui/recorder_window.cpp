@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
@@ -466,7 +467,9 @@ void RecorderWindow::placeControls() {
 void RecorderWindow::connectControls() {
     connect(tavke_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid())
+                // While rows come and go the view moves its current cell on
+                // its own; the table's current row is what stays.
+                if (current.isValid() && !reshaping_)
                     table_.setCurrentRow(current.row() + 1);
             });
 }
@@ -491,7 +494,10 @@ void RecorderWindow::rowsChanged(RowRange rows) {
 
 void RecorderWindow::rowCountChanged() {
     if (model_) {
-        model_->reset();
+        {
+            const QScopedValueRollback reshaping(reshaping_, true);
+            model_->reset();
+        }
         syncCurrentCell();
     }
     refreshRowCountPanel();
@@ -708,6 +714,7 @@ void RecorderWindow::clearingClick() {
 void RecorderWindow::addcolClick() {
     runTableCommand([this] {
         const Whole row = table_.InsertRow();
+        const QScopedValueRollback reshaping(reshaping_, true);
         if (model_)
             model_->rowsInsertedAt(row, 1);
     });
@@ -718,6 +725,7 @@ void RecorderWindow::addcolClick() {
 void RecorderWindow::delcolClick() {
     const RowRange removed = table_.DeleteRow();
     if (model_) {
+        const QScopedValueRollback reshaping(reshaping_, true);
         if (removed.empty())
             model_->rowsChanged({1, 1});
         else
@@ -773,8 +781,10 @@ void RecorderWindow::AppendFile(const QString& fileName, bool applyFormatToo,
     const Whole before = table_.rowCount();
     runTableCommand(
         [&] { AppendRecordFile(table_, FilePath(fileName), applyFormatToo, applyTitleAndIntro); });
-    if (model_)
+    if (model_) {
+        const QScopedValueRollback reshaping(reshaping_, true);
         model_->rowsAppended(before);
+    }
     syncCurrentCell();
     refreshRowCountPanel();
     applyFormat();

@@ -179,6 +179,9 @@ private:
     RecordTableModel* model_ = nullptr;
     bool built_ = false;
     bool applyingEdit_ = false;
+    // Set while the model reshapes its rows, when the view's current cell
+    // moves without the user.
+    bool reshaping_ = false;
     int clientWidth_;
     int clientHeight_;
 

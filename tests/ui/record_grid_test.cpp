@@ -1,5 +1,6 @@
 // Typing into the recorders' grid the way people do: a click and keys at
-// full speed and a second click on the selected cell.
+// full speed, a second click on the selected cell, text from an input method,
+// and the row commands keeping the row the user is on.
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -114,6 +115,35 @@ TEST_P(RecordGridTest, ACharacterOnTheNumberColumnTypesNothingAndMovesNothing) {
     EXPECT_EQ(view->currentIndex().row(), 4);
     EXPECT_EQ(w->table().currentRow(), 5);
     EXPECT_EQ(firstColumn(w), (std::vector<std::string>{"1", "2", "3", "4", "5", "", "", "", ""}));
+}
+
+TEST_P(RecordGridTest, DeletingARowKeepsTheCurrentRow) {
+    RecorderWindow* w = open();
+    fillFirstColumn(w, 5);
+    QTableView* view = grid(w);
+    clickCell(view, 1, 3);
+    Settle();
+    Press(w, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(w->table().currentRow(), 3);
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    // Twice removes rows 3 and 4.
+    Press(w, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(firstColumn(w), (std::vector<std::string>{"1", "2", "5", "", "", "", ""}));
+    EXPECT_EQ(w->table().currentRow(), 3);
+
+    clickCell(view, 1, 1);
+    Settle();
+    Press(w, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(w->table().currentRow(), 1);
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    EXPECT_EQ(firstColumn(w)[0], "2");
+
+    // Deleting the last row moves to the new last row.
+    clickCell(view, 1, w->table().rowCount());
+    Settle();
+    Press(w, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(w->table().currentRow(), w->table().rowCount());
+    EXPECT_EQ(view->currentIndex().row(), int(w->table().rowCount() - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRecorders, RecordGridTest,
