@@ -17,6 +17,20 @@ inline bool IsBlank(std::string_view text, std::string_view prompt) {
     return text.empty() || text == prompt;
 }
 
+// Chinese input methods type full-width digits (U+FF10..U+FF19), the
+// full-width hyphen-minus and full stop, and in Chinese punctuation mode the
+// ideographic full stop 。: they stand for "0".."9", "-" and ".". Every other
+// character is itself.
+inline constexpr char32_t AsciiForm(char32_t typed) {
+    if (typed >= 0xFF10 && typed <= 0xFF19)
+        return U'0' + (typed - 0xFF10);
+    if (typed == 0xFF0D)
+        return U'-';
+    if (typed == 0xFF0E || typed == 0x3002)
+        return U'.';
+    return typed;
+}
+
 // The key filters of the input fields: true when the typed character (a
 // UTF-16 unit or code point; 8 is backspace, 13 return) passes into a field
 // whose whole current text, selection included, is `text` (UTF-8).

@@ -152,10 +152,13 @@ void BatchFillDialog::connectControls() {
                 key = QChar();
         });
     for (QLineEdit* field : {addbegin_, addend_}) {
-        new FieldEvents(field, nullptr, nullptr, [](QChar& key) {
-            if (!DigitKeyFilter(key))
-                key = QChar();
-        });
+        new FieldEvents(
+            field, nullptr, nullptr,
+            [](QChar& key) {
+                if (!DigitKeyFilter(key))
+                    key = QChar();
+            },
+            AsciiForms::Digits);
     }
     if (dialog_ == FillDialog::Progression) {
         new FieldEvents(addbatchz_, nullptr, nullptr, [this](QChar& key) {
@@ -165,10 +168,13 @@ void BatchFillDialog::connectControls() {
         // The combo box and its edit line both see typed keys; neither lets one through.
         for (QWidget* w :
              {static_cast<QWidget*>(addbatchy_), static_cast<QWidget*>(addbatchy_->lineEdit())}) {
-            new FieldEvents(w, nullptr, nullptr, [](QChar& key) {
-                if (!NoKeyFilter(key))
-                    key = QChar();
-            });
+            new FieldEvents(
+                w, nullptr, nullptr,
+                [](QChar& key) {
+                    if (!NoKeyFilter(key))
+                        key = QChar();
+                },
+                AsciiForms::None);
         }
     }
     connect(add_, &QPushButton::clicked, this, &BatchFillDialog::addClick);

@@ -105,7 +105,7 @@ void TForm7::connectControls() {
     for (int i = 0; i < 4; ++i) {
         new FieldEvents(
             cols_[static_cast<size_t>(i)], [this, i] { colEnter(i); }, [this, i] { colExit(i); },
-            [this](QChar& key) { colKeyPress(key); });
+            [this](QChar& key) { colKeyPress(key); }, AsciiForms::Digits);
     }
     connect(infook_, &QPushButton::clicked, this, &TForm7::infookClick);
     connect(inforeset_, &QPushButton::clicked, this, &TForm7::inforesetClick);

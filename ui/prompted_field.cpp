@@ -2,7 +2,10 @@
 
 #include "core/field_text.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QInputMethodEvent>
+#include <QValidator>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -131,13 +134,115 @@ bool TakeFirstActivation(QWidget* field) {
 
 }  // namespace
 
+void ToAsciiForms(QString& text, AsciiForms forms) {
+    if (forms == AsciiForms::None)
+        return;
+    for (QChar& ch : text) {
+        const char32_t ascii = AsciiForm(ch.unicode());
+        if (ascii == ch.unicode())
+            continue;
+        if (forms == AsciiForms::Digits && !(ascii >= U'0' && ascii <= U'9'))
+            continue;
+        ch = QChar(char16_t(ascii));
+    }
+}
+
+namespace {
+
+class AsciiFormsValidator : public QValidator {
+public:
+    AsciiFormsValidator(AsciiForms forms, QObject* parent) : QValidator(parent), forms_(forms) {}
+    State validate(QString& input, int&) const override {
+        ToAsciiForms(input, forms_);
+        return Acceptable;
+    }
+
+private:
+    AsciiForms forms_;
+};
+
+Qt::Key KeyOf(QChar ch) {
+    if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+        return Qt::Key(Qt::Key_0 + (ch.unicode() - u'0'));
+    if (ch == QLatin1Char('-'))
+        return Qt::Key_Minus;
+    if (ch == QLatin1Char('.'))
+        return Qt::Key_Period;
+    return Qt::Key_unknown;
+}
+
+// The widget inside `receiver` that has the window's focus, or `receiver`.
+QWidget* FocusedPart(QWidget* receiver) {
+    QWidget* focus = receiver->window()->focusWidget();
+    if (focus && (focus == receiver || receiver->isAncestorOf(focus)))
+        return focus;
+    return receiver;
+}
+
+}  // namespace
+
+void TakeAsciiForms(QLineEdit* field, AsciiForms forms) {
+    if (forms != AsciiForms::None)
+        field->setValidator(new AsciiFormsValidator(forms, field));
+}
+
+void TypeText(QWidget* receiver, const QString& text) {
+    QPointer<QWidget> guard(receiver);
+    for (QChar ch : text) {
+        if (!guard)
+            return;
+        QWidget* target = FocusedPart(receiver);
+        QKeyEvent press(QEvent::KeyPress, KeyOf(ch), Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(target, &press);
+    }
+}
+
+bool TypeCommittedText(QWidget* receiver, QEvent* event) {
+    if (event->type() != QEvent::InputMethod)
+        return false;
+    auto* im = static_cast<QInputMethodEvent*>(event);
+    if (im->commitString().isEmpty())
+        return false;
+    const QString committed = im->commitString();
+    if (!im->preeditString().isEmpty() || !im->attributes().isEmpty()) {
+        QInputMethodEvent preedit(im->preeditString(), im->attributes());
+        QCoreApplication::sendEvent(receiver, &preedit);
+    } else {
+        // The composition ends: whatever preedit was shown goes away.
+        QInputMethodEvent end;
+        QCoreApplication::sendEvent(receiver, &end);
+    }
+    TypeText(receiver, committed);
+    return true;
+}
+
+bool FilterKeyPress(QObject* receiver, QKeyEvent* event,
+                    const std::function<void(QChar& key)>& handler) {
+    const QChar typed = TypedCharacter(*event);
+    if (typed.isNull())
+        return false;
+    QChar key(char16_t(AsciiForm(typed.unicode())));
+    handler(key);
+    if (key.isNull())
+        return true;  // discarded
+    if (key != typed) {
+        // A full-width form goes in as the ASCII character it stands for.
+        QKeyEvent ascii(QEvent::KeyPress, KeyOf(key), event->modifiers(), QString(key));
+        QCoreApplication::sendEvent(receiver, &ascii);
+        return true;
+    }
+    return false;
+}
+
 FieldEvents::FieldEvents(QWidget* field, FocusHandler onEnter, FocusHandler onExit,
-                         KeyHandler onKeyPress)
+                         KeyHandler onKeyPress, AsciiForms forms)
     : QObject(field),
       onEnter_(std::move(onEnter)),
       onExit_(std::move(onExit)),
       onKeyPress_(std::move(onKeyPress)) {
     field->installEventFilter(this);
+    if (auto* line = qobject_cast<QLineEdit*>(field); line && onKeyPress_)
+        TakeAsciiForms(line, forms);
 }
 
 bool FieldEvents::eventFilter(QObject* watched, QEvent* event) {
@@ -155,17 +260,14 @@ bool FieldEvents::eventFilter(QObject* watched, QEvent* event) {
             if (onExit_ && IsFocusMoveInsideWindow(static_cast<QFocusEvent*>(event)->reason()))
                 onExit_();
             break;
-        case QEvent::KeyPress: {
-            if (!onKeyPress_)
-                break;
-            QChar key = TypedCharacter(*static_cast<QKeyEvent*>(event));
-            if (key.isNull())
-                break;
-            onKeyPress_(key);
-            if (key.isNull())
-                return true;  // discarded
+        case QEvent::KeyPress:
+            if (onKeyPress_ && FilterKeyPress(watched, static_cast<QKeyEvent*>(event), onKeyPress_))
+                return true;
             break;
-        }
+        case QEvent::InputMethod:
+            if (onKeyPress_ && TypeCommittedText(static_cast<QWidget*>(watched), event))
+                return true;
+            break;
         default:
             break;
     }

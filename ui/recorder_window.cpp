@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +160,7 @@ public:
         auto* editor = new QLineEdit(parent);
         editor->setObjectName(QStringLiteral("tavkeEditor"));
         editor->setFrame(false);
+        TakeAsciiForms(editor, AsciiForms::DigitsAndSigns);
         const int column = index.column();
         const Whole row = index.row() + 1;
         RecorderWindow* window = &window_;
@@ -197,14 +199,12 @@ protected:
             auto* key = static_cast<QKeyEvent*>(event);
             // Enter, Escape and Tab close the editor; they type nothing into it.
             if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
-                key->key() != Qt::Key_Escape) {
-                QChar typed = TypedCharacter(*key);
-                if (!typed.isNull()) {
-                    window_.tavkeKeyPress(typed);
-                    if (typed.isNull())
-                        return true;
-                }
-            }
+                key->key() != Qt::Key_Escape &&
+                FilterKeyPress(watched, key, [this](QChar& c) { window_.tavkeKeyPress(c); }))
+                return true;
+        } else if (event->type() == QEvent::InputMethod) {
+            if (TypeCommittedText(static_cast<QWidget*>(watched), event))
+                return true;
         } else if (event->type() == QEvent::ShortcutOverride) {
             // The window's menu commands win over the editor's own keys
             // (Ctrl+Delete, Ctrl+Insert).
@@ -866,14 +866,20 @@ bool RecorderWindow::eventFilter(QObject* watched, QEvent* event) {
         if (key->matches(QKeySequence::SelectAll))
             return QMainWindow::eventFilter(watched, event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
-            key->key() != Qt::Key_Escape) {
-            QChar typed = TypedCharacter(*key);
-            if (!typed.isNull()) {
-                tavkeKeyPress(typed);
-                if (typed.isNull())
-                    return true;
-            }
+            key->key() != Qt::Key_Escape &&
+            FilterKeyPress(watched, key, [this](QChar& c) { tavkeKeyPress(c); }))
+            return true;
+    }
+    if (watched == tavke_ && event->type() == QEvent::InputMethod) {
+        // Text committed with no editor open: typed key by key, the first
+        // opening the editor on the current cell.
+        auto* im = static_cast<QInputMethodEvent*>(event);
+        if (!im->commitString().isEmpty() && im->preeditString().isEmpty()) {
+            TypeText(tavke_, im->commitString());
+            return true;
         }
+        if (TypeCommittedText(tavke_, event))
+            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

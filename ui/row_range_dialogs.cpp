@@ -139,7 +139,8 @@ void RowRangeDialog::connectControls() {
             [](QChar& key) {
                 if (!DigitKeyFilter(key))
                     key = QChar();
-            });
+            },
+            AsciiForms::Digits);
     };
     prompted(left_, design_.left.prompt);
     prompted(right_, design_.right.prompt);

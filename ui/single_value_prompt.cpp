@@ -73,7 +73,7 @@ void TForm6::placeControls() {
 
 void TForm6::connectControls() {
     new FieldEvents(
-        information_, [] {}, [] {}, [this](QChar& key) { okKeyPress(key); });
+        information_, [] {}, [] {}, [this](QChar& key) { okKeyPress(key); }, AsciiForms::Digits);
     connect(ok_, &QPushButton::clicked, this, &TForm6::okClick);
 }
 

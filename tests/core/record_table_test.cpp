@@ -1,3 +1,4 @@
+#include "core/field_text.h"
 #include "core/record_table.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,17 @@ TEST(RecordTableKeys, FilterKeepsDigitsMinusPointAndBackspace) {
     for (const Key& k : keys) {
         EXPECT_EQ(RecordTable::FilterKey(k.c), k.kept) << "code " << static_cast<unsigned>(k.c);
     }
+}
+
+TEST(RecordTableKeys, FullWidthFormsStandForTheirAsciiCharacters) {
+    // What Chinese input methods type for digits, minus and the decimal point.
+    const std::pair<char32_t, char32_t> forms[] = {
+        {U'０', U'0'}, {U'５', U'5'}, {U'９', U'9'}, {U'－', U'-'}, {U'．', U'.'},
+        {U'。', U'.'}, {U'＋', U'＋'}, {U'，', U'，'}, {U'ａ', U'ａ'}, {U'/', U'/'},
+        {U'：', U'：'},  // U+FF1A, just past the digits
+    };
+    for (const auto& [typed, ascii] : forms)
+        EXPECT_EQ(AsciiForm(typed), ascii) << static_cast<unsigned>(typed);
 }
 
 // ---- initial state and plain fields -----------------------------------------

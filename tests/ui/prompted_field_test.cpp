@@ -3,6 +3,7 @@
 // handlers shared in the approximation window, and typed versus pasted text.
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "ui/approximation_window.h"
 #include "ui/calculator_window.h"
 #include "ui/prompted_field.h"
+#include "ui/window_set.h"
 
 namespace radexo::ui::test {
 namespace {
@@ -167,6 +169,84 @@ TEST_F(PromptedFieldTest, PasteIsNotFilteredButCtrlVIs) {
     EXPECT_EQ(boxes[0].icon, BoxIcon::Error);
     EXPECT_EQ(boxes[0].caption, QStringLiteral("Radexo"));
     EXPECT_EQ(boxes[0].text, QStringLiteral("'abc' is not a valid floating point value."));
+}
+
+// Text an input method commits, as ibus and fcitx deliver it.
+void Commit(QWidget* field, const QString& text, const QString& preedit = QString()) {
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(field, &event);
+}
+
+// A key press whose text is one character no key code names.
+void TypeCharacter(QWidget* field, QChar ch) {
+    QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+TEST_F(PromptedFieldTest, InputMethodTextMeetsTheFilterCharacterByCharacter) {
+    struct Case {
+        const char16_t* committed;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"abc", u""},         {u"１２３", u"123"}, {u"－５", u"-5"},
+        {u"1,234", u"1234"},   {u"3。14", u"3.14"}, {u"-5-3..2", u"-53.2"},
+        {u"２．５．", u"2.5"}, {u"ａ１", u"1"},
+    };
+    for (const Case& c : cases) {
+        a_->clear();
+        Commit(a_, QString::fromUtf16(c.committed));
+        EXPECT_EQ(a_->text(), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.committed).toStdString();
+    }
+    // A commit that ends a composition clears its preedit text too.
+    a_->clear();
+    Commit(a_, QString(), QStringLiteral("yi"));
+    Commit(a_, QStringLiteral("１"));
+    EXPECT_EQ(a_->text(), QStringLiteral("1"));
+    EXPECT_EQ(a_->displayText(), QStringLiteral("1"));
+    // Nothing unreadable arrived, so nothing reaches an error box.
+    Click(find<QPushButton>(form1_, QStringLiteral("Acal")));
+    EXPECT_TRUE(platform_.takeBoxes().empty());
+}
+
+TEST_F(PromptedFieldTest, FullWidthKeysTypeTheirAsciiForms) {
+    // Chinese punctuation mode types 。 for the full stop: 3。14 is 3.14, not 314.
+    for (QChar ch : QStringLiteral("3。14"))
+        TypeCharacter(a_, ch);
+    EXPECT_EQ(a_->text(), QStringLiteral("3.14"));
+    a_->clear();
+    for (QChar ch : QStringLiteral("－１２．５－．"))
+        TypeCharacter(a_, ch);
+    EXPECT_EQ(a_->text(), QStringLiteral("-12.5"));
+    // Other full-width characters stay refused.
+    for (QChar ch : QStringLiteral("＋ａ，"))
+        TypeCharacter(a_, ch);
+    EXPECT_EQ(a_->text(), QStringLiteral("-12.5"));
+}
+
+TEST_F(PromptedFieldTest, PastedFullWidthFormsArriveAsAscii) {
+    QApplication::clipboard()->setText(QStringLiteral("－１２。５"));
+    a_->paste();
+    EXPECT_EQ(a_->text(), QStringLiteral("-12.5"));
+    // Everything else in a paste still goes in unfiltered.
+    a_->clear();
+    QApplication::clipboard()->setText(QStringLiteral("１ａ"));
+    a_->paste();
+    EXPECT_EQ(a_->text(), QStringLiteral("1ａ"));
+}
+
+TEST_F(PromptedFieldTest, DigitFieldsTakeOnlyFullWidthDigits) {
+    QWidget* dialog = windows().window(FormId::Form8);
+    Activate(dialog);
+    QLineEdit* count = find(dialog, QStringLiteral("addcount"));
+    Commit(count, QStringLiteral("１２－。３"));
+    EXPECT_EQ(count->text(), QStringLiteral("123"));
+    count->clear();
+    QApplication::clipboard()->setText(QStringLiteral("４。５"));
+    count->paste();
+    // A digit field never keeps "." from a key, so 。 is not taken as one.
+    EXPECT_EQ(count->text(), QStringLiteral("4。5"));
 }
 
 class SharedIndexHandlersTest : public UiTest {

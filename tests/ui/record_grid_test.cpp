@@ -2,6 +2,7 @@
 // full speed, a second click on the selected cell, text from an input method,
 // and the row commands keeping the row the user is on.
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTableView>
@@ -144,6 +145,70 @@ TEST_P(RecordGridTest, DeletingARowKeepsTheCurrentRow) {
     Press(w, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(w->table().currentRow(), w->table().rowCount());
     EXPECT_EQ(view->currentIndex().row(), int(w->table().rowCount() - 1));
+}
+
+TEST_P(RecordGridTest, InputMethodTextMeetsTheCellFilter) {
+    RecorderWindow* w = open();
+    QTableView* view = grid(w);
+    w->table().setCell(2, 2, "2");
+    w->rowsChanged({2, 2});
+    clickCell(view, 1, 2);
+    Settle();
+    // Committed with no editor open: the editor opens on the current cell.
+    QInputMethodEvent first(QString(), {});
+    first.setCommitString(QStringLiteral("ａ１６ｂ"));
+    QCoreApplication::sendEvent(view, &first);
+    Settle();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, view);
+    // More text through the open editor, after a composition.
+    QInputMethodEvent preedit(QStringLiteral("yi"), {});
+    QCoreApplication::sendEvent(editor, &preedit);
+    QInputMethodEvent more(QString(), {});
+    more.setCommitString(QStringLiteral("。２５,"));
+    QCoreApplication::sendEvent(editor, &more);
+    commit();
+    EXPECT_EQ(w->table().cell(1, 2), "16.25");
+    EXPECT_EQ(w->table().cell(3, 2), GetParam() == RecorderKind::Power ? "264.0625" : "4.03112887414927");
+    EXPECT_TRUE(platform_.takeBoxes().empty());
+    // Text that the filter refuses entirely changes nothing and opens no editor.
+    clickCell(view, 1, 3);
+    Settle();
+    QInputMethodEvent refused(QString(), {});
+    refused.setCommitString(QStringLiteral("你好"));
+    QCoreApplication::sendEvent(view, &refused);
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(w->table().cell(1, 3), "");
+}
+
+TEST_P(RecordGridTest, FullWidthKeysAndPastesGoInAsAscii) {
+    RecorderWindow* w = open();
+    QTableView* view = grid(w);
+    clickCell(view, 1, 1);
+    for (QChar ch : QStringLiteral("－８"))
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
+                            Qt::NoModifier);
+    commit();
+    EXPECT_EQ(w->table().cell(1, 1), "-8");
+    // A paste into the open editor.
+    clickCell(view, 2, 1);
+    typeNow(QStringLiteral("1"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("３"));
+    editor->paste();
+    commit();
+    EXPECT_EQ(w->table().cell(2, 1), "3");
+    EXPECT_EQ(w->table().cell(3, 1), GetParam() == RecorderKind::Power ? "-512" : "-2");
+    // Typed in Chinese punctuation mode: 。 is the decimal point.
+    clickCell(view, 1, 2);
+    for (QChar ch : QStringLiteral("2。5"))
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
+                            Qt::NoModifier);
+    commit();
+    EXPECT_EQ(w->table().cell(1, 2), "2.5");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRecorders, RecordGridTest,
