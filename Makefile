@@ -18,12 +18,14 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
 
+# The program, the tests and the tools (the benchmarks only with `make bench`).
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@if [ -x $(BUILD)/radexo ]; then exec $(BUILD)/radexo; \
-	else echo "radexo: the program window is not built yet"; exit 1; fi
+# Only the program: the window appears without waiting for the tests.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target radexo
+	@exec $(BUILD)/radexo
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -35,14 +37,14 @@ test-sanitize: deps
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 		ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target benches
 	@set -e; for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
 
-screenshots: build
-	@if [ -x $(BUILD)/radexo-screenshots ]; then \
-		mkdir -p $(BUILD)/screenshots && \
-		QT_QPA_PLATFORM=offscreen $(BUILD)/radexo-screenshots $(BUILD)/screenshots; \
-	else echo "radexo: no windows to render yet"; exit 1; fi
+screenshots: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target radexo-screenshots
+	@mkdir -p $(BUILD)/screenshots
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/radexo-screenshots $(BUILD)/screenshots
 
 # The Debian package of the program, with its desktop entry, metainfo and icons.
 package: build

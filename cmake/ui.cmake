@@ -35,7 +35,8 @@ foreach(src ${RADEXO_UI_TESTS})
 endforeach()
 
 if(RADEXO_BENCH AND NOT RADEXO_SANITIZE AND EXISTS ${CMAKE_SOURCE_DIR}/bench/startup_bench.cpp)
-    add_executable(startup_bench ${CMAKE_SOURCE_DIR}/bench/startup_bench.cpp)
+    add_executable(startup_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/startup_bench.cpp)
+    add_dependencies(benches startup_bench)
     target_link_libraries(startup_bench PRIVATE radexo_ui benchmark::benchmark)
 endif()
 

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QSettings>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -609,6 +611,12 @@ SeenDialog RunRealDialog(const std::function<void()>& command) {
     command();
     EXPECT_TRUE(found) << "no file dialog";
     return seen;
+}
+
+TEST(RecorderFileDialogs, WhatTheDialogsRememberStaysOutOfTheHomeFolder) {
+    const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    EXPECT_FALSE(settings.fileName().startsWith(QDir::homePath() + QStringLiteral("/.config/")))
+        << settings.fileName().toStdString();
 }
 
 TEST(RecorderFileDialogs, OpenDialogsTakeOnlyExistingFiles) {

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -14,6 +16,16 @@ namespace radexo::ui::test {
 int RunUiTests(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Whatever Qt records for the user (the file dialogs' last folder, caches)
+    // goes to a scratch folder that goes away with the test program, so the
+    // suite leaves the machine's home as it found it.
+    QTemporaryDir home;
+    if (home.isValid()) {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                                 "XDG_STATE_HOME"})
+            qputenv(name, QFile::encodeName(home.path() + QLatin1Char('/') +
+                                            QString::fromLatin1(name)));
+    }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     SetUpApplication(app);
