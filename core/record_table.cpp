@@ -54,38 +54,38 @@ void RecordTable::setCurrentRow(Whole row) {
 
 // ---- format -----------------------------------------------------------------
 
-void RecordTable::CheckPixels(Whole pixels) {
-    if (pixels > kMaxPixels || pixels < -kMaxPixels) {
-        throw TableLimitError(
-            "尺寸" + WholeToText(pixels) + "像素超出范围：行高、表格高度、表格宽度和列宽必须在" +
-            WholeToText(-kMaxPixels) + "到" + WholeToText(kMaxPixels) + "像素之间");
-    }
+void RecordTable::CheckPixels(Whole pixels, std::string_view what) {
+    // Named as the format dialogs name their values: "行高不能超过16777215像素！".
+    if (pixels > kMaxPixels)
+        throw TableLimitError(std::string(what) + "不能超过" + WholeToText(kMaxPixels) + "像素！");
+    if (pixels < -kMaxPixels)
+        throw TableLimitError(std::string(what) + "不能小于" + WholeToText(-kMaxPixels) + "像素！");
 }
 
 void RecordTable::setRowHeight(Whole pixels) {
-    CheckPixels(pixels);
+    CheckPixels(pixels, kRowHeightWord);
     CheckDataRowCount(rowCount(), pixels);
     rowHeight_ = pixels;
 }
 
 void RecordTable::setTableHeight(Whole pixels) {
-    CheckPixels(pixels);
+    CheckPixels(pixels, kTableHeightWord);
     tableHeight_ = pixels;
 }
 
 void RecordTable::setTableWidth(Whole pixels) {
-    CheckPixels(pixels);
+    CheckPixels(pixels, kTableWidthWord);
     tableWidth_ = pixels;
 }
 
 void RecordTable::setColWidth(int column, Whole pixels) {
-    CheckPixels(pixels);
+    CheckPixels(pixels, kColumnWidthWord);
     colWidths_.at(static_cast<size_t>(column)) = pixels;
 }
 
 void RecordTable::setColWidths(const std::array<Whole, 4>& widths) {
     for (Whole w : widths)
-        CheckPixels(w);
+        CheckPixels(w, kColumnWidthWord);
     colWidths_ = widths;
 }
 
@@ -94,11 +94,11 @@ TableFormat RecordTable::format() const {
 }
 
 void RecordTable::CheckFormat(const TableFormat& format) {
-    CheckPixels(format.rowHeight);
-    CheckPixels(format.tableHeight);
-    CheckPixels(format.tableWidth);
+    CheckPixels(format.rowHeight, kRowHeightWord);
+    CheckPixels(format.tableHeight, kTableHeightWord);
+    CheckPixels(format.tableWidth, kTableWidthWord);
     for (Whole w : format.colWidths)
-        CheckPixels(w);
+        CheckPixels(w, kColumnWidthWord);
 }
 
 void RecordTable::applyFormat(const TableFormat& format) {

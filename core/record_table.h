@@ -113,7 +113,12 @@ public:
     void setTableWidth(Whole pixels);
     void setColWidth(int column, Whole pixels);
     void setColWidths(const std::array<Whole, 4>& widths);
-    static void CheckPixels(Whole pixels);
+    // The value words of the refusals: "行高不能超过16777215像素！".
+    static constexpr std::string_view kRowHeightWord = "行高";
+    static constexpr std::string_view kTableHeightWord = "表格高度";
+    static constexpr std::string_view kTableWidthWord = "表格宽度";
+    static constexpr std::string_view kColumnWidthWord = "列宽";
+    static void CheckPixels(Whole pixels, std::string_view what);
     static void CheckFormat(const TableFormat& format);
 
     TableFormat format() const;

@@ -57,8 +57,8 @@ void TForm51::createControls() {
     StackInGroup(method,
                  {MakeParagraph(method, QStringLiteral("steps"),
                                 Topic(QStringLiteral("求根步骤："),
-                                      QStringLiteral("输入被开方数、根指数和误差范围（“误差小于”"
-                                                     "右边的框，默认0.1），再单击“开始求根”。")))});
+                                      QStringLiteral("输入被开方数、根指数和误差范围（默认0.1），"
+                                                     "单击“开始求根”；方根为有理数时会提示不能逼近。")))});
 
     QGroupBox* results = MakeGroup(this, QStringLiteral("results"), QStringLiteral("管理求根结果"),
                                    16, 123, 649, 117);
@@ -88,8 +88,9 @@ void TForm51::createControls() {
         {MakeParagraph(extension, QStringLiteral("rtresult"),
                        Topic(QStringLiteral("什么是rtresult？"),
                              QStringLiteral("rtresult是求根结果文件的扩展名。保存为rtresult文件，"
-                                            "可以避免结果被无意中修改；本软件不能从外部直接打开这种"
-                                            "文件，请用“求根结果”菜单中的“读取”或“添加”命令读取。"),
+                                            "可以避免结果被无意中修改。打开这种文件的方法：在本窗口"
+                                            "单击“求根结果”菜单中的“读取”（F5）并选择该文件；"
+                                            "“添加”（F6）则把它的结果加到当前结果后面。"),
                              kMaroon))});
 }
 

@@ -227,7 +227,12 @@ void TForm2::gotorootClick() {
             ShowWarning(QString::fromStdString(*outcome.warning));
             return;
         }
+        const std::size_t before = lines_.size();
         appendLines(outcome.lines);
+        // The new block's first line goes to the top, or as near it as the
+        // end of the memo allows, so the whole of a short block shows.
+        if (jieguocontent_ && !outcome.lines.empty())
+            jieguocontent_->scrollToLine(before);
         if (outcome.error)
             ShowErrorBox(QString::fromStdString(*outcome.error));
     });

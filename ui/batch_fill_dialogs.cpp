@@ -211,11 +211,18 @@ void BatchFillDialog::FormShow() {
     setWindowTitle(Q(texts.windowCaption));
     GroupBox1_->setTitle(Q(texts.groupCaption));
     GroupBox1_->setAccessibleName(GroupBox1_->title());
+    // Each field is known by the label the user sees beside it.
     SetLabel(addvaluex_, Q(texts.valueLabel));
-    if (addbatchx_)
+    addvalue_->setAccessibleName(addvaluex_->text());
+    if (addbatchx_) {
         SetLabel(addbatchx_, Q(texts.stepLabel));
+        addbatchy_->setAccessibleName(addbatchx_->text());
+        addbatchz_->setAccessibleName(addbatchx_->text());
+    }
     SetLabel(addbeginx_, Q(texts.beginLabel));
+    addbegin_->setAccessibleName(addbeginx_->text());
     SetLabel(addendx_, Q(texts.endLabel));
+    addend_->setAccessibleName(addendx_->text());
     addvalue_->setText(Q(texts.valuePrompt));
     shownWord_ = columnWord_;
     // The value field may hold the focus now, or get it back when the dialog

@@ -95,13 +95,15 @@ void TForm5::createControls() {
                            "之间逐位逼近，直到误差小于您选定的值，并写出每一步的求解过程。"))))});
 
     QGroupBox* feedback = MakeGroup(this, QStringLiteral("feedback"), QString(), 15, 283, 515, 49);
-    StackInGroup(
-        feedback,
-        {MakeParagraph(feedback, QStringLiteral("feedbacktext"),
-                       Block(Run(QStringLiteral("如果您在使用中遇到问题，或对本软件有任何"
-                                                "意见和建议，欢迎发送电子邮件至作者邮箱 ") +
-                                     TForm1::AuthorAddress() + QStringLiteral("，谢谢您的支持！"),
-                                 kPurple)))});
+    QLabel* feedbackText =
+        MakeParagraph(feedback, QStringLiteral("feedbacktext"),
+                      Block(Run(QStringLiteral("如果您在使用中遇到问题，或对本软件有任何"
+                                               "意见和建议，欢迎发送电子邮件至作者邮箱 ") +
+                                    TForm1::AuthorAddress() + QStringLiteral("，谢谢您的支持！"),
+                                kPurple)));
+    StackInGroup(feedback, {feedbackText});
+    // A group without a caption is known by what it says.
+    feedback->setAccessibleName(feedbackText->accessibleName());
 }
 
 void TForm5::connectControls() {

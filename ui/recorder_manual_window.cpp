@@ -72,7 +72,8 @@ void TForm52::createControls() {
     Group(this, QStringLiteral("inputdata"), QStringLiteral("输入数据与更改数据"), 17, 82, 655, 65,
           Block(Heading(QStringLiteral("输入或更改数据有两种方法：")) +
                 Run(QStringLiteral("（1）单击单元格，直接输入新的内容；（2）双击单元格或按F2键，"
-                                   "修改其中原有的内容。"))) +
+                                   "原有内容会全部选中，直接输入将替换它；要保留并修改原有内容，"
+                                   "先按End键或左右方向键。"))) +
               Note(QStringLiteral("注意：幂列和开方根列会根据输入的数据自动填写。")));
 
     Group(this, QStringLiteral("cleardata"), QStringLiteral("清除所有数据"), 17, 152, 655, 36,
@@ -98,7 +99,7 @@ void TForm52::createControls() {
               "单击“格式”菜单中的“设置行高”（Alt+R），输入以像素为单位的行高（默认20像素），所有"
               "行都会变为这个高度。单击“设置列宽”（Alt+C），依次输入编号列、底数列（被开方数列）、"
               "指数列（根指数列）和幂列（开方根列）的列宽；各列宽都不能为0，总和不能超过表格宽度，"
-              "单击“默认”可填入默认列宽。")));
+              "单击“默认”可填入默认列宽。每次显示记录器窗口时，列宽都会恢复为默认值。")));
 
     Group(this, QStringLiteral("numbers"), QStringLiteral("显示编号和隐藏编号"), 17, 433, 654, 51,
           Block(Heading(QStringLiteral("表格默认显示编号。")) +
@@ -115,7 +116,7 @@ void TForm52::createControls() {
           Plain(QStringLiteral("单击“格式”菜单中的“恢复默认格式”（F12），表格的行高、列宽、高度、"
                                "宽度和窗口大小都恢复为默认值。")));
 
-    Group(this, QStringLiteral("appendrecords"), QStringLiteral("添加以保存的记录"), 17, 595, 654,
+    Group(this, QStringLiteral("appendrecords"), QStringLiteral("添加已保存的记录"), 17, 595, 654,
           59,
           Plain(QStringLiteral(
               "单击“记录”菜单中的“添加”（F6），选择一个已保存的cfini、kfini或ini文件，其中的记录会"
@@ -130,9 +131,11 @@ void TForm52::createControls() {
                                    "起始行、结束行，把这个值填入其间的每一行；")) +
               Plain(QStringLiteral("（2）“递增添加值”（底数Shift+F8，指数Shift+F11）：输入基数、"
                                    "递增符号（+、-、×、÷）、递增值和起始行、结束行，起始行填入"
-                                   "基数，以后每行都由上一行的值与递增值运算得出。")) +
-              Plain(QStringLiteral("起始行和结束行都不能为0，也不能大于表格的总行数。")) +
-              Plain(QStringLiteral("填写后，整个表格的幂（开方根）会重新计算。")));
+                                   "基数，以下各行由上一行与递增值运算得出；成功后须重新选择"
+                                   "符号和递增值。")) +
+              Plain(QStringLiteral("起始行和结束行不能为0或大于总行数。")) +
+              Plain(QStringLiteral("填写后，整个表格的幂（开方根）重新计算，负底数（被开方数）"
+                                   "配偶数指数的行除外。")));
 
     Group(this, QStringLiteral("properties"), QStringLiteral("更改标题或简介"), 683, 344, 259, 84,
           Plain(QStringLiteral("单击“文件”菜单中的“属性”（F8），修改记录的标题和简介后单击"
@@ -143,7 +146,7 @@ void TForm52::createControls() {
           Plain(QStringLiteral("单击“文件”菜单中的“保存”（F3），选择文件名和保存类型。建议保存为"
                                "cfini或kfini文件，以免记录被无意中修改。")));
 
-    Group(this, QStringLiteral("openrecords"), QStringLiteral("读取以保存记录"), 683, 518, 259, 74,
+    Group(this, QStringLiteral("openrecords"), QStringLiteral("读取已保存的记录"), 683, 518, 259, 74,
           Plain(QStringLiteral("单击“文件”菜单中的“打开”（F5），选择已保存的记录文件，其中的记录"
                                "连同格式、标题和简介会替换当前表格的内容。")));
 

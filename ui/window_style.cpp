@@ -73,12 +73,13 @@ void ShowAndRaise(QWidget* window) {
 
 void NameControl(QWidget* widget, const QString& objectName, const QString& accessibleName) {
     widget->setObjectName(objectName);
-    widget->setAccessibleName(accessibleName.isEmpty() ? objectName : accessibleName);
+    if (!accessibleName.isEmpty())
+        widget->setAccessibleName(accessibleName);
 }
 
 void PlaceLabel(QWidget* label, int left, int top, int clientWidth) {
     label->adjustSize();
-    constexpr int kMargin = 2;
+    constexpr int kMargin = 0;
     label->move(std::min(left, clientWidth - label->width() - kMargin), top);
 }
 

@@ -36,8 +36,9 @@ void CentreOnDesktop(QWidget* window);
 // window is only brought to the front.
 void ShowAndRaise(QWidget* window);
 
-// Gives a widget its name, which is also its accessible name when no label
-// or caption gives one.
+// Gives a widget its object name and the accessible name a user sees (its
+// label or caption). An empty one leaves the widget to name itself by its
+// own text, never by the internal name.
 void NameControl(QWidget* widget, const QString& objectName, const QString& accessibleName);
 
 // Places a label at its design position, moved left as far as needed for its

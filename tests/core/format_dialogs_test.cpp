@@ -110,15 +110,14 @@ TEST(SingleValuePrompt, WithoutACallerNothingChanges) {
 }
 
 TEST(SingleValuePrompt, ValuesPastTheTableLimitsAreRefusedUnchanged) {
-    const Whole tooWide = RecordTable::kMaxPixels + 1;
-    const std::string pixelLimit = LimitMessage([&] { RecordTable::CheckPixels(tooWide); });
-    for (const char* word : {"行高", "表格高度", "表格宽度"}) {
+    for (const std::string word : {"行高", "表格高度", "表格宽度"}) {
         RecordTable table(RecorderKind::Power);
-        EXPECT_EQ(Outcome([&] { return ConfirmSingleValue(word, WholeToText(tooWide), &table); }),
-                  "W:" + pixelLimit)
+        // The refusal names the value, in the dialogs' own words.
+        EXPECT_EQ(Outcome([&] { return ConfirmSingleValue(word, "16777216", &table); }),
+                  "W:" + word + "不能超过16777215像素！")
             << word;
         EXPECT_EQ(Outcome([&] { return ConfirmSingleValue(word, "-16777216", &table); }),
-                  "W:" + LimitMessage([] { RecordTable::CheckPixels(-16777216); }))
+                  "W:" + word + "不能小于-16777215像素！")
             << word;
         EXPECT_EQ(table.format(), TableFormat{}) << word;
         EXPECT_EQ(Outcome([&] { return ConfirmSingleValue(word, "16777215", &table); }), "D:")
@@ -213,7 +212,7 @@ TEST(ColumnWidths, WidthsPastThePixelBoundAreRefused) {
     RecordTable table(RecorderKind::Power);
     const std::array<std::string, 4> texts{"20000000", "-20000000", "1", "1"};
     EXPECT_EQ(Outcome([&] { return ConfirmColumnWidths(texts, &table); }),
-              "W:" + LimitMessage([] { RecordTable::CheckPixels(20000000); }));
+              "W:列宽不能超过16777215像素！");
     EXPECT_EQ(table.colWidths(), RecordTable::kInitialColWidths);
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
@@ -130,6 +131,24 @@ TEST_F(ApproximationWindowTest, TwoRunsMakeTwoBlocks) {
     EXPECT_EQ(lines()[12], kRootOfTwoBlock[0]);
     EXPECT_EQ(lines()[13], "x^3=10.\n");
     EXPECT_EQ(lines()[19], "因此x大约是2.1544或2.1545。");
+}
+
+TEST_F(ApproximationWindowTest, EachNewBlockIsScrolledIntoView) {
+    run(QStringLiteral("2"), QStringLiteral("2"));
+    EXPECT_EQ(memo()->firstVisibleLine(), 0u);
+    // Twelve lines do not fit the memo: the second block starts at the top.
+    run(QStringLiteral("3"), QStringLiteral("2"));
+    ASSERT_EQ(lines().size(), 24u);
+    EXPECT_EQ(memo()->firstVisibleLine(), 12u);
+    // A block shorter than the view shows whole, at the end of the memo.
+    const QString bound = QStringLiteral("0.1");
+    run(QStringLiteral("10"), QStringLiteral("3"), &bound);
+    ASSERT_GT(lines().size(), 24u);
+    ASSERT_LT(lines().size(), 24u + 8u);
+    const std::size_t top = memo()->firstVisibleLine();
+    EXPECT_GT(top, 12u);
+    EXPECT_LE(top, 24u);
+    EXPECT_EQ(top, std::size_t(memo()->verticalScrollBar()->maximum()));
 }
 
 TEST_F(ApproximationWindowTest, WarningsLeaveTheMemoAndErrorsKeepTheLinesBeforeThem) {

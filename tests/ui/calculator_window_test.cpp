@@ -211,11 +211,11 @@ TEST_F(CalculatorWindowTest, ControlsAtTheirPlaces) {
     }
     EXPECT_EQ(form1_->centralWidget()->size(), QSize(737, 333));
     EXPECT_EQ(form1_->windowTitle(), QStringLiteral("Radexo V1.1 Made By Vornak"));
-    // The credit sits at 653, 312, or further left when this font is wider
-    // than the design's, but never runs past the client area.
+    // The credit sits at 653, 312 with the fonts installed, and never runs
+    // past the client area.
     const QRect madeby = find<QLabel>(form1_, QStringLiteral("madeby"))->geometry();
     EXPECT_EQ(madeby.top(), 312);
-    EXPECT_LE(madeby.left(), 653);
+    EXPECT_EQ(madeby.left(), 653);
     EXPECT_LE(madeby.right(), 737);
     EXPECT_GE(madeby.width(),
               QFontMetrics(madeby_font()).horizontalAdvance(QStringLiteral("Made By Vornak")));

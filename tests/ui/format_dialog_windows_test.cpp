@@ -187,15 +187,9 @@ TEST_F(FormatDialogsTest, RefusedValuesLeaveEverythingAndTheDialogOpen) {
     EXPECT_EQ(form6_->callerTag(), QStringLiteral("Unit3"));
 
     // Past the largest size a widget can take: the table's limit, in Chinese.
-    std::string limit;
-    try {
-        RecordTable::CheckPixels(RecordTable::kMaxPixels + 1);
-    } catch (const TableLimitError& e) {
-        limit = e.what();
-    }
     typeValue(QString::number(RecordTable::kMaxPixels + 1));
     confirmValue();
-    expectWarning(QString::fromStdString(limit));
+    expectWarning(QStringLiteral("表格宽度不能超过16777215像素！"));
     EXPECT_EQ(form3_->table().tableWidth(), 478);
     EXPECT_EQ(form3_->outerSize().width(), 520);
 

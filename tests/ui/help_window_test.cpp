@@ -188,6 +188,30 @@ TEST_F(HelpWindowTest, HelpGroupsTellTheAuthorsAddress) {
     }
 }
 
+// The manuals say what the program does: the editor's selected text, the
+// widths that come back, the fill's exception, the refused exact roots, and
+// how to open a result file.
+TEST_F(HelpWindowTest, ManualsTellWhatTheProgramDoes) {
+    Activate(recorders_);
+    Activate(approximation_);
+    QString recorderText, approximationText;
+    QStringList captions;
+    for (QGroupBox* group : recorders_->findChildren<QGroupBox*>())
+        captions << group->title();
+    for (QLabel* label : recorders_->findChildren<QLabel*>())
+        recorderText += label->accessibleName();
+    for (QLabel* label : approximation_->findChildren<QLabel*>())
+        approximationText += label->accessibleName();
+    EXPECT_TRUE(captions.contains(QStringLiteral("添加已保存的记录")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("读取已保存的记录")));
+    EXPECT_FALSE(captions.join(QString()).contains(QStringLiteral("以保存")));
+    for (const char* said : {"先按End键", "每次显示记录器窗口时，列宽都会恢复为默认值",
+                             "成功后须重新选择符号和递增值", "配偶数指数的行除外"})
+        EXPECT_TRUE(recorderText.contains(QString::fromUtf8(said))) << said;
+    for (const char* said : {"方根为有理数时会提示不能逼近", "“读取”（F5）并选择该文件"})
+        EXPECT_TRUE(approximationText.contains(QString::fromUtf8(said))) << said;
+}
+
 // Every paragraph of the three windows lies inside its group, below the
 // caption and above the frame's lower edge, and inside the client area.
 TEST_F(HelpWindowTest, EveryParagraphFitsItsGroup) {

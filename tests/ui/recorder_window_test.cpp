@@ -279,6 +279,16 @@ TEST_F(RecorderWindowTest, WindowsStartWithTheirCaptionsPanelsAndIntroductions) 
     EXPECT_EQ(windows().recorderForKindWord(QStringLiteral("乘方")), power);
 }
 
+TEST_F(RecorderWindowTest, TheRootRecordersCreditFitsItsPanel) {
+    RecorderWindow* w = open(RecorderKind::Root);
+    const StatusPanels::Shown credit = find<StatusPanels>(w, QStringLiteral("stat3"))->shownText(1);
+    EXPECT_EQ(credit.text, QStringLiteral("Made By Vornak"));
+    EXPECT_LE(QFontMetrics(credit.font).horizontalAdvance(credit.text), credit.room.width());
+    EXPECT_GE(credit.font.pixelSize(), 9);
+    // The introduction beside it keeps the window's own size.
+    EXPECT_EQ(find<StatusPanels>(w, QStringLiteral("stat3"))->shownText(0).font.pixelSize(), 11);
+}
+
 TEST_F(RecorderWindowTest, MenuHasEveryEntryInOrderWithItsShortcut) {
     RecorderWindow* w = open(RecorderKind::Root);
     const std::vector<std::pair<QString, QStringList>> menus{
