@@ -26,6 +26,7 @@
 #include <random>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace radexo {
 
@@ -155,6 +156,8 @@ public:
     FdGuard(const FdGuard&) = delete;
     FdGuard& operator=(const FdGuard&) = delete;
     int get() const { return fd_; }
+    // Gives the descriptor up: the caller closes it.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -169,20 +172,17 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// A name for a temporary file in `folder`: a fixed length, whatever the
-// target's name, so a target whose name is as long as the system allows can
-// still be saved.
-std::string TemporaryNameIn(const std::string& folder) {
+// A name for a temporary file beside the target: a fixed length, whatever
+// the target's name, so a target whose name is as long as the system allows
+// can still be saved.
+std::string TemporaryName() {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937_64 random{std::random_device{}()};
     const std::uint64_t mix = random() ^ (std::uint64_t{counter.fetch_add(1)} << 40) ^
                               static_cast<std::uint64_t>(getpid());
     char name[32];
     std::snprintf(name, sizeof name, ".radexo-%016llx.tmp", static_cast<unsigned long long>(mix));
-    std::string path = folder;
-    if (path.back() != '/')
-        path += '/';
-    return path += name;
+    return name;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -1039,9 +1039,21 @@ constexpr bool kSync = true;
 #endif
 
 std::atomic<bool> namedTemporariesOnly{false};
+// What every folder sync fails with in tests that play a failing disk; 0 when
+// folders are synced.
+std::atomic<int> folderSyncFailure{0};
 
 [[noreturn]] void ThrowCreate(const std::string& path, const std::string& reason) {
     throw FileError("Cannot create file \"" + path + "\". " + reason);
+}
+
+// The new file took the target's place, but its folder could not be synced:
+// until the system writes the folder out, a crash may still bring back the old
+// file, or no file at all for a new one.
+[[noreturn]] void ThrowNotOnDisk(const std::string& path, int error) {
+    throw FileError("The new content of file \"" + path +
+                    "\" was written and is in place, but may not have reached the disk yet. " +
+                    SystemReason(error));
 }
 
 // The file a save to `path` replaces: symbolic links are followed to the
@@ -1168,6 +1180,14 @@ void PreferNamedTemporaryFiles(bool named) {
     namedTemporariesOnly = named;
 }
 
+namespace testing {
+
+void FailFolderSyncs(int error) {
+    folderSyncFailure = error;
+}
+
+}  // namespace testing
+
 // The pieces a writer has handed to the file worker: one at a time, so the
 // caller waits only when it has made a piece before the one before it is
 // written.
@@ -1224,18 +1244,33 @@ SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path) {
             ThrowCreate(path, "Not a regular file");
         CheckWritable(path, target_);
     }
-    folder_ = FolderOf(target_);
+    name_ = target_.substr(target_.find_last_of('/') + 1);
+
+    // Every name the save makes or replaces is taken in this folder, the one
+    // the save started in, whatever becomes of the folder's own name. It is
+    // opened for reading so that it can be synced at the end; a folder the
+    // user may write but not read still serves to make names in.
+    const std::string folder = FolderOf(target_);
+    int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folderReadable_ = folderFd >= 0;
+    if (!folderReadable_ && errno == EACCES)
+        folderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        ThrowCreate(path, errno);
+    FdGuard folderGuard(folderFd);
+    folder_ = folderFd;
 
     // An unnamed file in the target's folder: a save cut short (killed, a
     // power cut) leaves nothing behind, as the file gets a name only once it
     // is complete.
     if (!namedTemporariesOnly)
-        fd_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        fd_ = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0) {
         // File systems without unnamed files: a hidden temporary name.
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            temporary_ = TemporaryNameIn(folder_);
-            fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            temporary_ = TemporaryName();
+            fd_ =
+                openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && errno != EEXIST)
                 break;
         }
@@ -1246,15 +1281,22 @@ SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path) {
         }
     }
     if (exists) {
-        // The owner first: changing it may clear the set-id bits the mode
-        // then restores. Only the owner's privileges may give a file away;
-        // the group alone may still be kept.
-        if ((st.st_uid != geteuid() || st.st_gid != getegid()) &&
-            fchown(fd_, st.st_uid, st.st_gid) != 0)
+        // The new file has the owner and group that the process and the
+        // folder gave it, which need not be the old file's even when the
+        // process owns both: a folder with the set-group-id bit gives new
+        // files its own group. The owner first: changing it may clear the
+        // set-id bits the mode then restores. Only the owner's privileges may
+        // give a file away; the group alone may still be kept.
+        struct stat made {};
+        if (fstat(fd_, &made) != 0)
+            Fail(errno);
+        if ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
+            fchown(fd_, st.st_uid, st.st_gid) != 0 && made.st_gid != st.st_gid)
             (void)!fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
         if (fchmod(fd_, st.st_mode & 07777) != 0)
             Fail(errno);
     }
+    folderGuard.release();
 }
 
 SafeFileWriter::~SafeFileWriter() {
@@ -1263,7 +1305,8 @@ SafeFileWriter::~SafeFileWriter() {
     if (fd_ >= 0)
         close(fd_);
     if (!temporary_.empty())
-        unlink(temporary_.c_str());
+        unlinkat(folder_, temporary_.c_str(), 0);
+    close(folder_);
 }
 
 void SafeFileWriter::Fail(int error) {
@@ -1275,7 +1318,7 @@ void SafeFileWriter::Fail(int error) {
         close(fd_);
     fd_ = -1;
     if (!temporary_.empty())
-        unlink(temporary_.c_str());
+        unlinkat(folder_, temporary_.c_str(), 0);
     temporary_.clear();
     ThrowCreate(path_, error);
 }
@@ -1328,24 +1371,13 @@ void SafeFileWriter::Commit() {
     FinishBackground();
     if (kSync && fdatasync(fd_) != 0)
         Fail(errno);
-    if (temporary_.empty()) {
-        // The complete unnamed file gets a name beside the target, then takes
-        // the target's place. Linking through /proc needs no privilege;
-        // AT_EMPTY_PATH serves where /proc is not mounted.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
-            std::string name = TemporaryNameIn(folder_);
-            int linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-            if (linked != 0 && errno == ENOENT)
-                linked = linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-            if (linked == 0)
-                temporary_ = std::move(name);
-            else if (errno != EEXIST)
-                Fail(errno);
-        }
-        if (temporary_.empty())
-            Fail(EEXIST);
-    }
+    // The file is closed while nothing has been replaced yet, so that a
+    // failure the close reports still leaves the old file. A second
+    // descriptor of it stays open until the save is done: an unnamed file is
+    // linked through it, and a folder that cannot be read is synced through it.
+    const FdGuard file(dup(fd_));
+    if (file.get() < 0)
+        Fail(errno);
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0)
@@ -1354,25 +1386,39 @@ void SafeFileWriter::Commit() {
     // descriptor go, which for a large file takes as long as writing it: a
     // descriptor kept over the rename moves that work to a thread of its
     // own, and the save is done once the new file is in place.
-    const int replaced = open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (rename(temporary_.c_str(), target_.c_str()) != 0) {
-        if (replaced >= 0)
-            close(replaced);
-        Fail(errno);
-    }
-    temporary_.clear();
-    if (replaced >= 0)
-        ReleaseInBackground(replaced);
-    // The new name is durable only once the folder itself is synced. The
-    // content is already in place, so a folder that cannot be synced is no
-    // failure of the save.
-    if (kSync) {
-        int dir = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            fsync(dir);
-            close(dir);
+    FdGuard replaced(
+        openat(folder_, name_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (temporary_.empty()) {
+        // The complete unnamed file gets a name beside the target, then takes
+        // the target's place at once: a name is left behind only by a save
+        // cut short between the two. Linking through /proc needs no
+        // privilege; AT_EMPTY_PATH serves where /proc is not mounted.
+        const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+        for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
+            std::string name = TemporaryName();
+            int linked = linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW);
+            if (linked != 0 && errno == ENOENT)
+                linked = linkat(file.get(), "", folder_, name.c_str(), AT_EMPTY_PATH);
+            if (linked == 0)
+                temporary_ = std::move(name);
+            else if (errno != EEXIST)
+                Fail(errno);
         }
+        if (temporary_.empty())
+            Fail(EEXIST);
     }
+    if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+        Fail(errno);
+    temporary_.clear();
+    if (replaced.get() >= 0)
+        ReleaseInBackground(replaced.release());
+    // The new name is durable only once the folder itself is synced. A
+    // folder the user may not read is synced with the whole file system.
+    int error = folderSyncFailure;
+    if (error == 0 && kSync && (folderReadable_ ? fsync(folder_) : syncfs(file.get())) != 0)
+        error = errno;
+    if (error != 0)
+        ThrowNotOnDisk(path_, error);
 }
 
 }  // namespace radexo

@@ -105,9 +105,14 @@ std::string ReadWholeFile(const std::string& path);
 // them. A symbolic link is followed to the file it names, which is created
 // when missing. The save fails, changing nothing, wherever a plain write would
 // fail: a file the process may not open for writing, a folder, a pipe or a
-// device, a loop of links. When anything fails the old file is left as it
-// was, no temporary file is left behind, and FileError
-// "Cannot create file "<path>". <system reason>" is thrown.
+// device, a loop of links. Names are made and replaced in the folder the
+// save started in, even when that folder is renamed meanwhile. When anything
+// fails the old file is left as it was, no temporary file is left behind, and
+// FileError "Cannot create file "<path>". <system reason>" is thrown. Only
+// when the folder cannot be synced after the new file took the old one's
+// place is the new file left there, with FileError "The new content of file
+// "<path>" was written and is in place, but may not have reached the disk
+// yet. <system reason>".
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 
 // The same safe write with the content given in pieces, so that it never has
@@ -115,7 +120,9 @@ void WriteWholeFile(const std::string& path, std::string_view bytes);
 // the target's place. Every check on the target is made when the writer is
 // made. A writer that goes without a successful Commit (a failure, an
 // exception) removes its temporary file and leaves the target as it was.
-// Every failure throws FileError "Cannot create file "<path>". <reason>".
+// Every failure throws FileError "Cannot create file "<path>". <reason>",
+// except the failed sync of the folder that Commit reports as WriteWholeFile
+// does, with the new file in place.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(const std::string& path);
@@ -136,9 +143,11 @@ private:
     void FinishBackground();
 
     std::string path_;
-    std::string target_;     // the file replaced: the one a link points to
-    std::string folder_;     // the target's folder
-    std::string temporary_;  // the temporary file's name while it has one
+    std::string target_;           // the file replaced: the one a link points to
+    std::string name_;             // the target's name in its folder
+    std::string temporary_;        // the temporary file's name in the folder while it has one
+    int folder_ = -1;              // the target's folder, where every name is made
+    bool folderReadable_ = false;  // else opened only to make names in, not to sync
     int fd_ = -1;
     std::unique_ptr<Background> background_;
 };
@@ -146,5 +155,14 @@ private:
 // For tests: make every later safe write use a named temporary file, as on
 // file systems without unnamed ones.
 void PreferNamedTemporaryFiles(bool named);
+
+namespace testing {
+
+// For tests: every later safe write's sync of the folder fails with the
+// system error `error` (EIO: a failing disk), after the new file took the old
+// one's place; 0 syncs folders again.
+void FailFolderSyncs(int error);
+
+}  // namespace testing
 
 }  // namespace radexo

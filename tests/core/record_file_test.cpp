@@ -12,6 +12,7 @@
 
 #include "core/key_value_store.h"
 #include "core/text_file.h"
+#include "tests/support/failing_folder_syncs.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_folder.h"
 
@@ -700,6 +701,17 @@ std::string SaveError(const RecordTable& table, const std::string& path,
         return e.what();
     }
     return "";
+}
+
+// A folder that cannot be synced after the new file took the old one's place
+// fails the save, so that it is not taken for a saved file; the new content
+// is there all the same.
+TEST_F(RecordFileTest, AFolderThatCannotBeSyncedFailsTheSave) {
+    const std::string path = FileOf("r.cfini", kExampleLines);
+    const testing::FailingFolderSyncs failing;
+    EXPECT_EQ(SaveError(TwoRows(P), path), "Unable to write to " + path);
+    EXPECT_EQ(ReadWholeFile(path), SavedRecordBytes(TwoRows(P), Utf8ToGbk(CrLf(kExampleLines))));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"r.cfini"});
 }
 
 TEST_F(RecordFileTest, SavingOverAFileThatCannotBeReadChangesNothing) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/text_file.h"
+#include "tests/support/failing_folder_syncs.h"
 #include "tests/support/root_of_two_block.h"
 #include "tests/support/scratch_folder.h"
 
@@ -137,6 +138,25 @@ TEST_F(ResultFileTest, SaveErrorsNameTheFileAndKeepTheOldOne) {
     const std::string folder = Path("folder.rtresult");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     EXPECT_THROW(SaveResultFile(folder, kRootOfTwoBlock), FileError);
+}
+
+// A folder that cannot be synced after the new file took the old one's place
+// fails the save, which says that the new content is there all the same.
+TEST_F(ResultFileTest, AFolderThatCannotBeSyncedFailsTheSave) {
+    const std::string path = Path("r.rtresult");
+    Put(path, "old");
+    const testing::FailingFolderSyncs failing;
+    try {
+        SaveResultFile(path, kRootOfTwoBlock);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The new content of file \"" + path +
+                      "\" was written and is in place, but may not have reached the disk yet. "
+                      "Input/output error");
+    }
+    EXPECT_EQ(Content(path), Utf8ToGbk(ResultText(kRootOfTwoBlock)));
+    EXPECT_EQ(Entries(), Lines{"r.rtresult"});
 }
 
 TEST_F(ResultFileTest, CompactMemoSavesAndReadsAsTheListOfStrings) {

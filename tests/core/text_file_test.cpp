@@ -1,8 +1,10 @@
 #include "core/text_file.h"
+#include "tests/support/failing_folder_syncs.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_folder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <sys/resource.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -412,6 +415,14 @@ protected:
         EXPECT_EQ(stat(path.c_str(), &st), 0);
         return st.st_mode & 07777;
     }
+    // The names in any folder, sorted.
+    static std::vector<std::string> EntriesOf(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 };
 
 TEST_F(TextFileTest, ReadsBytesUnchanged) {
@@ -800,20 +811,77 @@ TEST_F(TextFileTest, WriteFailsWhereAPlainWriteWouldAndLeavesTheFile) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"mine", "read-only", "theirs"}));
 }
 
+// The saved file has the owner, group and mode of the one it replaced,
+// whoever saves it and whatever group the folder gives new files.
 TEST_F(TextFileTest, WriteKeepsTheOwnerAndGroupOfTheFileReplaced) {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root may give a file to someone else";
-    const std::string target = Path("owned");
-    Put(target, "old");
-    ASSERT_EQ(chown(target.c_str(), testing::OtherUser::kNobody, testing::OtherUser::kNobody), 0);
-    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
-    WriteWholeFile(target, "new");
-    struct stat st {};
-    ASSERT_EQ(stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, testing::OtherUser::kNobody);
-    EXPECT_EQ(st.st_gid, testing::OtherUser::kNobody);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(Content(target), "new");
+    constexpr uid_t kRoot = 0;
+    constexpr uid_t kNobody = testing::OtherUser::kNobody;
+    struct Case {
+        const char* folder;  // root's, with this group and mode
+        gid_t folderGroup;
+        mode_t folderMode;
+        uid_t owner;  // of the file replaced
+        gid_t group;
+        mode_t mode;
+        bool byNobody;  // saved by "nobody" rather than root
+    };
+    const Case cases[] = {
+        {"plain", kRoot, 0755, kNobody, kNobody, 0640, false},
+        // A set-group-id folder gives a new file its own group, which here
+        // is not the group of the process either.
+        {"setgid-other-group", kNobody, 02775, kRoot, kRoot, 06750, false},
+        {"setgid-by-owner", kRoot, 02777, kNobody, kNobody, 0640, true},
+    };
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = Path(c.folder);
+        const std::string target = folder + "/owned";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chown(folder.c_str(), kRoot, c.folderGroup), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        Put(target, "old");
+        ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        if (c.byNobody) {
+            testing::OtherUser user;
+            if (!user.switched())
+                GTEST_SKIP() << "cannot take another user's identity";
+            EXPECT_EQ(SaveError(target, "new"), "");
+        } else {
+            EXPECT_EQ(SaveError(target, "new"), "");
+        }
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(Content(target), "new");
+    }
+}
+
+// A folder the user may write to but not read, such as a drop box: the new
+// file is made and replaced there as anywhere else.
+TEST_F(TextFileTest, WriteIntoAFolderThatCannotBeRead) {
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Path("drop").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(Path("drop").c_str(), 0333), 0);
+    {
+        testing::OtherUser user;
+        if (!user.bound())
+            GTEST_SKIP() << "cannot take another user's identity";
+        const int readable = open(Path("drop").c_str(), O_RDONLY | O_DIRECTORY);
+        if (readable >= 0)
+            close(readable);
+        ASSERT_LT(readable, 0) << "the folder can be read";
+        EXPECT_EQ(SaveError(Path("drop/f"), "first"), "");
+        EXPECT_EQ(SaveError(Path("drop/f"), "second"), "");
+    }
+    ASSERT_EQ(chmod(Path("drop").c_str(), 0755), 0);
+    EXPECT_EQ(Content(Path("drop/f")), "second");
+    EXPECT_EQ(EntriesOf(Path("drop")), std::vector<std::string>{"f"});
 }
 
 TEST_F(TextFileTest, WriteThroughLinksCreatesWhatADanglingOneNamesAndRefusesLoops) {
@@ -905,6 +973,59 @@ TEST_F(TextFileTest, ASaveCutShortLeavesNothingBeside) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(Entries(), std::vector<std::string>{"t.rtresult"});
     EXPECT_EQ(Content(target), "old");
+}
+
+// Saves made while it lives use named temporary files or unnamed ones.
+class TemporaryFiles {
+public:
+    explicit TemporaryFiles(bool named) { PreferNamedTemporaryFiles(named); }
+    ~TemporaryFiles() { PreferNamedTemporaryFiles(false); }
+    TemporaryFiles(const TemporaryFiles&) = delete;
+    TemporaryFiles& operator=(const TemporaryFiles&) = delete;
+};
+
+// A folder renamed while a save is under way, with a new folder made under
+// its old name, still gets the new file: every name is taken in the folder
+// the save started in, and nothing is left in either folder.
+TEST_F(TextFileTest, AFolderRenamedDuringASaveGetsTheFile) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+        const TemporaryFiles temporaries(named);
+        const std::string folder = Path("folder");
+        const std::string moved = Path("moved");
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        Put(folder + "/t.rtresult", "old");
+        {
+            SafeFileWriter file(folder + "/t.rtresult");
+            file.Write("new");
+            ASSERT_EQ(rename(folder.c_str(), moved.c_str()), 0);
+            ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+            EXPECT_NO_THROW(file.Commit());
+        }
+        EXPECT_EQ(Content(moved + "/t.rtresult"), "new");
+        EXPECT_EQ(EntriesOf(moved), std::vector<std::string>{"t.rtresult"});
+        EXPECT_EQ(EntriesOf(folder), std::vector<std::string>{});
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(moved);
+    }
+}
+
+// A folder that cannot be synced once the new file has taken the old one's
+// place fails the save, which says that the new content is there all the same.
+TEST_F(TextFileTest, AFolderThatCannotBeSyncedFailsTheSaveWithTheNewFileInPlace) {
+    const testing::FailingFolderSyncs failing;
+    const std::string target = Path("t.rtresult");
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+        const TemporaryFiles temporaries(named);
+        Put(target, "old");
+        EXPECT_EQ(SaveError(target, named ? "named" : "unnamed"),
+                  "The new content of file \"" + target +
+                      "\" was written and is in place, but may not have reached the disk yet. "
+                      "Input/output error");
+        EXPECT_EQ(Content(target), named ? "named" : "unnamed");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"t.rtresult"});
+    }
 }
 
 // Where unnamed temporary files are not to be had, a named one stands in.

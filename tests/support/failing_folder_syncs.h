@@ -1,0 +1,20 @@
+// While a FailingFolderSyncs lives, every save fails to sync its folder with
+// "Input/output error" once the new file has taken the old one's place, as
+// on a disk that fails.
+#pragma once
+
+#include <cerrno>
+
+#include "core/text_file.h"
+
+namespace radexo::testing {
+
+class FailingFolderSyncs {
+public:
+    FailingFolderSyncs() { FailFolderSyncs(EIO); }
+    ~FailingFolderSyncs() { FailFolderSyncs(0); }
+    FailingFolderSyncs(const FailingFolderSyncs&) = delete;
+    FailingFolderSyncs& operator=(const FailingFolderSyncs&) = delete;
+};
+
+}  // namespace radexo::testing
