@@ -626,6 +626,9 @@ void SaveRecordFile(const RecordTable& table, const std::string& fileName,
             file.Commit();
             return;
         }
+    } catch (const NotOnDiskError&) {
+        // Written and in place: "Unable to write" would say otherwise.
+        throw;
     } catch (const FileError&) {
         throw FileError(unable);
     } catch (const TooLarge&) {

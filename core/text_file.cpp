@@ -1051,7 +1051,7 @@ std::atomic<int> folderSyncFailure{0};
 // until the system writes the folder out, a crash may still bring back the old
 // file, or no file at all for a new one.
 [[noreturn]] void ThrowNotOnDisk(const std::string& path, int error) {
-    throw FileError("The new content of file \"" + path +
+    throw NotOnDiskError("The new content of file \"" + path +
                     "\" was written and is in place, but may not have reached the disk yet. " +
                     SystemReason(error));
 }

@@ -21,6 +21,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A save whose new content took the file's place but whose folder could not be
+// synced: the message says the file is in place but may not be on disk yet.
+class NotOnDiskError : public FileError {
+public:
+    using FileError::FileError;
+};
+
 // UTF-8 -> code page 936. Characters the code page lacks are written in their
 // GB18030 four-byte form; never fails (invalid UTF-8 becomes '?').
 std::string Utf8ToGbk(std::string_view utf8);

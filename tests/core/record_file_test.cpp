@@ -709,7 +709,10 @@ std::string SaveError(const RecordTable& table, const std::string& path,
 TEST_F(RecordFileTest, AFolderThatCannotBeSyncedFailsTheSave) {
     const std::string path = FileOf("r.cfini", kExampleLines);
     const testing::FailingFolderSyncs failing;
-    EXPECT_EQ(SaveError(TwoRows(P), path), "Unable to write to " + path);
+    EXPECT_EQ(SaveError(TwoRows(P), path),
+              "The new content of file \"" + path +
+                  "\" was written and is in place, but may not have reached the disk yet. "
+                  "Input/output error");
     EXPECT_EQ(ReadWholeFile(path), SavedRecordBytes(TwoRows(P), Utf8ToGbk(CrLf(kExampleLines))));
     EXPECT_EQ(Entries(), std::vector<std::string>{"r.cfini"});
 }
