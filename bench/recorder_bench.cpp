@@ -115,7 +115,7 @@ QTableView* Grid(RecorderWindow* window) {
 QLineEdit* OpenEditor(RecorderWindow* window, Whole rows, Whole row) {
     window->show();
     window->table().SetDataRowCount(rows);
-    window->rowCountChanged();
+    window->apply(TableChange::AllRows());
     window->table().setCell(1, row, "2");
     QTableView* grid = Grid(window);
     const QModelIndex cell = grid->model()->index(row - 1, 2);
@@ -204,7 +204,7 @@ void BM_Memory(benchmark::State& state) {
             malloc_trim(0);
             start = ResidentMegabytes();
             window->table().SetDataRowCount(kBigRows);
-            window->rowCountChanged();
+            window->apply(TableChange::AllRows());
             Paint(window);
             gSamples["memory_window"].push_back(ResidentMegabytes() - start);
         }
@@ -218,7 +218,7 @@ void BM_Scroll(benchmark::State& state) {
     RecorderWindow* window = windows.form3();
     window->show();
     window->table().SetDataRowCount(kBigRows);
-    window->rowCountChanged();
+    window->apply(TableChange::AllRows());
     QScrollBar* bar = Grid(window)->verticalScrollBar();
     Paint(window);
     for (auto _ : state) {
@@ -251,7 +251,7 @@ void BM_BlockCommands(benchmark::State& state) {
         for (Whole r = 1; r <= kBigRows; r += 997)
             table.setRow(r, {"8", "3", "2"});
         table.setCurrentRow(1);
-        window->rowCountChanged();
+        window->apply(TableChange::AllRows());
         Paint(window);
     };
     for (auto _ : state) {

@@ -221,4 +221,15 @@ FillOutcome FillProgression(RecordTable& table, const FillRequest& request) {
     return outcome;
 }
 
+DialogOutcome ConfirmFill(FillDialog dialog, RecordTable& table, const FillRequest& request) {
+    const FillOutcome filled = dialog == FillDialog::Constant ? FillConstant(table, request)
+                                                              : FillProgression(table, request);
+    if (filled.warning)
+        return DialogOutcome::Warning(*filled.warning);
+    const TableChange change = TableChange::Cells(filled.changed);
+    if (filled.error)
+        return DialogOutcome::Error(*filled.error, change);
+    return DialogOutcome::Done(change);
+}
+
 }  // namespace radexo

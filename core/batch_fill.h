@@ -89,4 +89,8 @@ FillOutcome FillProgression(RecordTable& table, const FillRequest& request);
 // The batch recompute of one row's result cell. Throws NumberError.
 void RecomputeRow(RecordTable& table, Whole row);
 
+// "增加" of either fill dialog, as the dialogs' one outcome: the warning, or
+// the number error with the rows changed before it, or the rows changed.
+DialogOutcome ConfirmFill(FillDialog dialog, RecordTable& table, const FillRequest& request);
+
 }  // namespace radexo

@@ -9,32 +9,28 @@ constexpr std::string_view kIntroPrefix = "简介：";
 }  // namespace
 
 std::string_view KindWord(RecorderKind kind) {
-    return kind == RecorderKind::Power ? "乘方" : "开方";
+    return FactsOf(kind).kindWord;
 }
 
 std::optional<RecorderKind> KindForKindWord(std::string_view word) {
-    if (word == KindWord(RecorderKind::Root))
-        return RecorderKind::Root;
-    if (word == KindWord(RecorderKind::Power))
-        return RecorderKind::Power;
-    return std::nullopt;
+    return KindOfKindWord(word);
 }
 
 FilePropertiesFields LoadFileProperties(const RecordTable& table) {
     return {table.title(), IntroductionToMemoText(table.introduction())};
 }
 
-bool ConfirmFileProperties(std::string_view kindWord, const FilePropertiesFields& fields,
+DialogOutcome ConfirmFileProperties(std::string_view kindWord, const FilePropertiesFields& fields,
                            RecordTable* table) {
     if (table == nullptr || !KindForKindWord(kindWord))
-        return false;
+        return DialogOutcome::Done();
     const std::string fallback = std::string(kindWord) + "记录器";
     std::string title = fields.title.empty() ? fallback : fields.title;
     std::string introduction =
         fields.introduction.empty() ? fallback : MemoTextToIntroduction(fields.introduction);
     table->setTitle(std::move(title));
     table->setIntroLine(std::string(kIntroPrefix) + introduction);
-    return true;
+    return DialogOutcome::Done(TableChange::Texts());
 }
 
 std::string MemoTextToIntroduction(std::string_view memoText) {

@@ -32,9 +32,9 @@ FilePropertiesFields LoadFileProperties(const RecordTable& table);
 
 // "确定": an empty field takes the kind word + "记录器"; the title is written
 // as it stands, the introduction line as "简介：" + the memo's lines joined by
-// CR LF. Does nothing and returns false when the kind word names no recorder
-// (table is then nullptr).
-bool ConfirmFileProperties(std::string_view kindWord, const FilePropertiesFields& fields,
+// CR LF: the change is the texts. Does nothing, with no change, when the kind
+// word names no recorder (table is then nullptr).
+DialogOutcome ConfirmFileProperties(std::string_view kindWord, const FilePropertiesFields& fields,
                            RecordTable* table);
 
 // The memo's text (lines separated by line feeds) as the table keeps it, lines

@@ -57,18 +57,23 @@ SingleValuePromptTexts SingleValuePromptTextsFor(FormatValue value) {
     return texts;
 }
 
-FormatOutcome ConfirmSingleValue(std::string_view valueWord, std::string_view text,
+DialogOutcome ConfirmSingleValue(std::string_view valueWord, std::string_view text,
                                  RecordTable* table) {
     // The warnings are built from the word itself, so they read right for
     // whatever value the opener named.
     if (text.empty())
-        return FormatOutcome::Warning(std::string(valueWord) + "不能为空！");
+        return DialogOutcome::Warning(std::string(valueWord) + "不能为空！");
     if (text == "0")
-        return FormatOutcome::Warning(std::string(valueWord) + "不能为0！");
-    const Whole v = TextToWhole(text);
+        return DialogOutcome::Warning(std::string(valueWord) + "不能为0！");
+    Whole v = 0;
+    try {
+        v = TextToWhole(text);
+    } catch (const NumberError& e) {
+        return DialogOutcome::Error(e.what());
+    }
     const std::optional<FormatValue> value = FormatValueForWord(valueWord);
     if (table == nullptr || !value)
-        return FormatOutcome::Done(false);
+        return DialogOutcome::Done();
     try {
         switch (*value) {
             case FormatValue::RowHeight:
@@ -82,9 +87,13 @@ FormatOutcome ConfirmSingleValue(std::string_view valueWord, std::string_view te
                 break;
         }
     } catch (const TableLimitError& limit) {
-        return FormatOutcome::Warning(limit.what());
+        return DialogOutcome::Warning(limit.what());
     }
-    return FormatOutcome::Done(true);
+    // A new row height keeps the window as it is; the table's size lays the
+    // window out around the table again.
+    TableChange change = TableChange::Format();
+    change.windowToTable = *value != FormatValue::RowHeight;
+    return DialogOutcome::Done(change);
 }
 
 std::string ColumnWidthPrompt(RecorderKind kind, int column) {
@@ -92,31 +101,35 @@ std::string ColumnWidthPrompt(RecorderKind kind, int column) {
     return "请输入" + std::string(name) + "列的列宽";
 }
 
-FormatOutcome ConfirmColumnWidths(const std::array<std::string, 4>& texts, RecordTable* table) {
+DialogOutcome ConfirmColumnWidths(const std::array<std::string, 4>& texts, RecordTable* table) {
     if (table == nullptr)
-        return FormatOutcome::Done(false);
+        return DialogOutcome::Done();
     for (int column = 0; column < 4; ++column) {
         const std::string& text = texts[static_cast<size_t>(column)];
         if (text.empty() || text == "0" || text == ColumnWidthPrompt(table->kind(), column))
-            return FormatOutcome::Warning(std::string(kWidthBlankWarning));
+            return DialogOutcome::Warning(std::string(kWidthBlankWarning));
     }
     // All four are read before anything is written, so an unreadable one
     // leaves every width as it was.
     std::array<Whole, 4> widths{};
-    for (size_t column = 0; column < 4; ++column)
-        widths[column] = TextToWhole(texts[column]);
+    try {
+        for (size_t column = 0; column < 4; ++column)
+            widths[column] = TextToWhole(texts[column]);
+    } catch (const NumberError& e) {
+        return DialogOutcome::Error(e.what());
+    }
     // Four widths of up to 2^31 - 1 each cannot wrap a 64-bit sum.
     std::int64_t sum = 0;
     for (Whole w : widths)
         sum += w;
     if (sum > table->tableWidth())
-        return FormatOutcome::Warning(std::string(kWidthSumWarning));
+        return DialogOutcome::Warning(std::string(kWidthSumWarning));
     try {
         table->setColWidths(widths);
     } catch (const TableLimitError& limit) {
-        return FormatOutcome::Warning(limit.what());
+        return DialogOutcome::Warning(limit.what());
     }
-    return FormatOutcome::Done(true);
+    return DialogOutcome::Done(TableChange::Format());
 }
 
 }  // namespace radexo

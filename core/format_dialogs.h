@@ -35,42 +35,29 @@ struct SingleValuePromptTexts {
 };
 SingleValuePromptTexts SingleValuePromptTextsFor(FormatValue value);
 
-// The result of a confirmation: a warning (nothing changed, the dialog stays
-// open with its texts) or done (the dialog hides and empties its fields).
-struct FormatOutcome {
-    enum class Kind { Warning, Done };
-    Kind kind = Kind::Done;
-    std::string warning;
-    // Done: whether the caller's table was changed (false when the dialog
-    // names no recorder, or its value word names no value).
-    bool changed = false;
 
-    static FormatOutcome Warning(std::string text) {
-        return {Kind::Warning, std::move(text), false};
-    }
-    static FormatOutcome Done(bool changed) { return {Kind::Done, {}, changed}; }
-    bool IsWarning() const { return kind == Kind::Warning; }
-};
-
+// The confirmations answer with a warning (nothing changed, the dialog stays
+// open with its texts), the message of an unreadable number, or done (the
+// dialog hides and empties its fields) with the change made, none when the
+// dialog names no recorder or no value.
+//
 // "确定" of the single value prompt. valueWord is the word the opener stored,
 // text the text of the edit box, table the caller's table (nullptr when the
 // caller tag names no recorder). A value the table cannot hold (a size beyond
 // its pixel bound, a row height at which its rows would pass the grid's
 // extent) is refused with the table's limit message as the warning.
-FormatOutcome ConfirmSingleValue(std::string_view valueWord, std::string_view text,
+DialogOutcome ConfirmSingleValue(std::string_view valueWord, std::string_view text,
                                  RecordTable* table);
 
 // The grey prompt of width field 0..3 for a recorder kind: "请输入编号列的列宽",
 // then "请输入" + the column's title + "列的列宽".
 std::string ColumnWidthPrompt(RecorderKind kind, int column);
-// The texts "默认" puts into the four width fields.
-inline constexpr std::array<const char*, 4> kDefaultColumnWidthTexts{"30", "120", "120", "180"};
 
 // "确定" of the column widths dialog, with the four field texts. Without a
 // caller table the dialog just closes. A field that is empty, exactly "0" or
 // shows its prompt is refused; the four widths are read before anything is
 // written, and their sum, taken in 64 bits, may equal the table width but not
 // pass it.
-FormatOutcome ConfirmColumnWidths(const std::array<std::string, 4>& texts, RecordTable* table);
+DialogOutcome ConfirmColumnWidths(const std::array<std::string, 4>& texts, RecordTable* table);
 
 }  // namespace radexo

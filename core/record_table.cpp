@@ -24,20 +24,15 @@ RecordTable::RecordTable(RecorderKind kind)
       rows_(kInitialRows) {}
 
 std::string_view RecordTable::RecorderName(RecorderKind kind) {
-    return kind == RecorderKind::Power ? "乘方记录器" : "开方记录器";
+    return FactsOf(kind).initialTitle;
 }
 
 std::string_view RecordTable::InitialIntroLine(RecorderKind kind) {
-    return kind == RecorderKind::Power ? "Made By Vornak   " : "简介：开方记录器 ";
+    return FactsOf(kind).initialIntroLine;
 }
 
 std::string_view RecordTable::HeaderText(RecorderKind kind, int column) {
-    static constexpr std::array<std::string_view, 4> power{"", "底数", "指数", "幂"};
-    static constexpr std::array<std::string_view, 4> root{"", "被开方数", "根指数", "开方根"};
-    if (column < 0 || column > 3)
-        return {};
-    return kind == RecorderKind::Power ? power[static_cast<size_t>(column)]
-                                       : root[static_cast<size_t>(column)];
+    return FactsOf(kind).columnWords.at(static_cast<size_t>(column));
 }
 
 std::string RecordTable::introduction() const {

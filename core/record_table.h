@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "core/number_text.h"
+#include "core/recorder_kind.h"
+#include "core/table_change.h"
 
 namespace radexo {
-
-enum class RecorderKind { Power, Root };
 
 // A row count, size or width the program cannot hold. Raised before anything
 // is changed; the message, in Chinese, is the whole text of the warning box
@@ -37,20 +37,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A contiguous range of data rows, first..last inclusive (1-based). Empty when
-// last < first.
-struct RowRange {
-    Whole first = 1;
-    Whole last = 0;
-    bool empty() const { return last < first; }
-};
-
 // The values the grid is drawn with.
 struct TableFormat {
     Whole rowHeight = 20;
     Whole tableHeight = 214;
     Whole tableWidth = 478;
-    std::array<Whole, 4> colWidths{30, 120, 120, 180};
+    std::array<Whole, 4> colWidths = kDefaultColumnWidths;
     bool operator==(const TableFormat&) const = default;
 };
 
@@ -70,7 +62,7 @@ public:
     static constexpr Whole kInitialRowHeight = 20;
     static constexpr Whole kInitialTableHeight = 214;
     static constexpr Whole kInitialTableWidth = 478;
-    static constexpr std::array<Whole, 4> kInitialColWidths{30, 120, 120, 180};
+    static constexpr std::array<Whole, 4> kInitialColWidths = kDefaultColumnWidths;
     static constexpr Whole kNumberColumnWidth = 30;
 
     explicit RecordTable(RecorderKind kind);

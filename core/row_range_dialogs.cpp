@@ -22,72 +22,59 @@ std::optional<Whole> ReadRowField(std::string_view text, std::string_view prompt
     return value;
 }
 
-RowRangeOutcome Warn(const char* text) {
-    RowRangeOutcome outcome;
-    outcome.warning = text;
-    return outcome;
-}
-
 }  // namespace
 
 std::string RowCountNote(Whole rowTotal) {
     return "当前表格的总行数是" + WholeToText(rowTotal) + "行。";
 }
 
-RowRangeOutcome AddRows(RecordTable& table, Whole rowTotal, std::string_view countText,
+DialogOutcome AddRows(RecordTable& table, Whole rowTotal, std::string_view countText,
                         std::string_view positionText) {
     try {
         std::optional<Whole> count = ReadRowField(countText, kAddCountPrompt);
         if (!count)
-            return Warn(kAddCountMissing);
+            return DialogOutcome::Warning(kAddCountMissing);
         std::optional<Whole> position = ReadRowField(positionText, kAddLocationPrompt);
         if (!position)
-            return Warn(kAddLocationMissing);
+            return DialogOutcome::Warning(kAddLocationMissing);
         if (*position > rowTotal || *position > table.rowCount())
-            return Warn(kAddLocationTooLarge);
+            return DialogOutcome::Warning(kAddLocationTooLarge);
         // The rows the table can hold at its row height bound the count; the
         // warning names the count and the limit as every refused row count does.
         try {
             RecordTable::CheckDataRowCount(std::int64_t{table.rowCount()} + *count,
                                            table.rowHeight());
         } catch (const TableLimitError& e) {
-            RowRangeOutcome outcome;
-            outcome.warning = e.what();
-            return outcome;
+            return DialogOutcome::Warning(e.what());
         }
         table.InsertBlankRows(*position, *count);
-        RowRangeOutcome outcome;
-        outcome.rows = {*position, *position + *count - 1};
-        return outcome;
+        return DialogOutcome::Done(TableChange::Inserted({*position, *position + *count - 1}));
     } catch (const NumberError& e) {
-        RowRangeOutcome outcome;
-        outcome.error = e.what();
-        return outcome;
+        return DialogOutcome::Error(e.what());
     }
 }
 
-RowRangeOutcome DeleteRows(RecordTable& table, Whole rowTotal, std::string_view beginText,
+DialogOutcome DeleteRows(RecordTable& table, Whole rowTotal, std::string_view beginText,
                            std::string_view endText) {
     try {
         std::optional<Whole> first = ReadRowField(beginText, kDeleteBeginPrompt);
         if (!first)
-            return Warn(kDeleteRangeMissing);
+            return DialogOutcome::Warning(kDeleteRangeMissing);
         std::optional<Whole> last = ReadRowField(endText, kDeleteEndPrompt);
         if (!last)
-            return Warn(kDeleteRangeMissing);
+            return DialogOutcome::Warning(kDeleteRangeMissing);
         Whole reachable = std::min(rowTotal, table.rowCount());
         if (*first > reachable || *last > reachable)
-            return Warn(kDeleteRangeTooLarge);
+            return DialogOutcome::Warning(kDeleteRangeTooLarge);
         if (*first > *last)
-            return Warn(kDeleteRangeReversed);
+            return DialogOutcome::Warning(kDeleteRangeReversed);
+        const bool everyRow = *first == 1 && *last == table.rowCount();
         table.RemoveRows(*first, *last);
-        RowRangeOutcome outcome;
-        outcome.rows = {*first, *last};
-        return outcome;
+        // Removing every row leaves one blank row in their place.
+        return DialogOutcome::Done(everyRow ? TableChange::AllRows()
+                                            : TableChange::Removed({*first, *last}));
     } catch (const NumberError& e) {
-        RowRangeOutcome outcome;
-        outcome.error = e.what();
-        return outcome;
+        return DialogOutcome::Error(e.what());
     }
 }
 

@@ -36,26 +36,18 @@ inline constexpr const char* kDeleteRangeReversed = "删除行的起始位置不
 // "当前表格的总行数是" n "行。": the row count note of the four row dialogs.
 std::string RowCountNote(Whole rowTotal);
 
-struct RowRangeOutcome {
-    // Set when a check refused the command; nothing changed.
-    std::optional<std::string> warning;
-    // Set when a field text could not be read (the NumberError message); nothing changed.
-    std::optional<std::string> error;
-    // On success: the rows inserted, numbered as after the insertion, or the
-    // rows removed, numbered as before the removal.
-    RowRange rows;
-
-    bool succeeded() const { return !warning && !error; }
-};
 
 // Inserts blank rows: countText is the text of the row count field, positionText
 // that of the position field (prompts included, as the fields show them).
-RowRangeOutcome AddRows(RecordTable& table, Whole rowTotal, std::string_view countText,
+// On success the change names the rows inserted, numbered as after the
+// insertion, or the rows removed, numbered as before the removal (all rows
+// when every row was removed).
+DialogOutcome AddRows(RecordTable& table, Whole rowTotal, std::string_view countText,
                         std::string_view positionText);
 
 // Removes the rows from beginText to endText, inclusive. Removing every row
 // leaves one blank row.
-RowRangeOutcome DeleteRows(RecordTable& table, Whole rowTotal, std::string_view beginText,
+DialogOutcome DeleteRows(RecordTable& table, Whole rowTotal, std::string_view beginText,
                            std::string_view endText);
 
 }  // namespace radexo

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int which = 0; which < 2; ++which) {
         RecordTable table = Sample(kind, data[1] >> 4);
         const auto before = Rows(table);
-        RowRangeOutcome outcome =
+        DialogOutcome outcome =
             which == 0 ? AddRows(table, total, f[0], f[1]) : DeleteRows(table, total, f[0], f[1]);
         Check(int(bool(outcome.warning)) + int(bool(outcome.error)) + int(outcome.succeeded()) ==
               1);

@@ -11,7 +11,6 @@
 #include "ui/fixed_dialog.h"
 #include "ui/platform.h"
 #include "ui/prompted_field.h"
-#include "ui/window_set.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
@@ -35,17 +34,16 @@ void SetLabel(QLabel* label, const QString& text) {
 
 }  // namespace
 
-BatchFillDialog::BatchFillDialog(WindowSet& windows, FillDialog dialog)
-    : windows_(windows), dialog_(dialog) {
+BatchFillDialog::BatchFillDialog(RecorderLookup lookup, FillDialog dialog)
+    : RecorderDialog(std::move(lookup)), dialog_(dialog) {
     const bool constant = dialog == FillDialog::Constant;
-    setObjectName(constant ? QStringLiteral("TForm10") : QStringLiteral("TForm11"));
-    setFont(DesignFont(kSansFont, kFontSize));
+    // The caption follows from the column word (createControls).
+    beginBuild(constant ? QStringLiteral("TForm10") : QStringLiteral("TForm11"), QString(),
+               kFontSize);
     createControls();
     placeControls();
     connectControls();
-    MakeFixedDialog(this, constant ? 376 : 456, constant ? 189 : 202);
-    CentreOnDesktop(this);
-    EnterOnFirstActivation(this, addvalue_);
+    endBuild(constant ? 376 : 456, constant ? 189 : 202, addvalue_);
 }
 
 void BatchFillDialog::createControls() {
@@ -234,10 +232,12 @@ void BatchFillDialog::FormShow() {
         promptSetOnShow_ = true;
 }
 
-void BatchFillDialog::openFrom(RecorderWindow& caller, const QString& command) {
-    const int column = command.startsWith(QStringLiteral("ext")) ? 1 : 2;
+void BatchFillDialog::openFrom(RecorderHost& caller, RecorderCommand command) {
+    const bool first = command == RecorderCommand::FirstColumnConstant ||
+                       command == RecorderCommand::FirstColumnProgression;
+    const int column = first ? 1 : 2;
     columnWord_ = Q(std::string(caller.table().headerText(column)));
-    callerTag_ = caller.callerTag();
+    setCallerTag(CallerTagOf(caller));
     rowTotal_ = caller.table().rowCount();
     SetLabel(Label1_, LabelLines(Q(FillTexts(dialog_, columnWord_.toStdString()).ruleNote)));
     SetLabel(Label2_, Q(RowCountNote(rowTotal_)));
@@ -250,7 +250,7 @@ void BatchFillDialog::openFrom(RecorderWindow& caller, const QString& command) {
 }
 
 void BatchFillDialog::addClick() {
-    RecorderWindow* caller = windows_.recorderForCallerTag(callerTag_);
+    RecorderHost* caller = callerByTag();
     if (!caller)
         return;
     const std::string word = columnWord_.toStdString();
@@ -268,36 +268,26 @@ void BatchFillDialog::addClick() {
     request.op = op;
     request.step = step;
 
-    Guarded([&] {
-        FillOutcome outcome;
-        {
-            BusyCursor busy;
-            outcome = dialog_ == FillDialog::Constant ? FillConstant(caller->table(), request)
-                                                      : FillProgression(caller->table(), request);
-            if (!outcome.changed.empty())
-                caller->rowsChanged(outcome.changed);
-        }
-        if (outcome.warning) {
-            // The core refuses a column word no opener hands over without a message.
-            if (!outcome.warning->empty())
-                ShowWarning(Q(*outcome.warning));
-        } else if (outcome.error) {
-            ShowErrorBox(Q(*outcome.error));
-        } else {
-            hide();
-            addvalue_->clear();
-            if (addbatchy_)
-                addbatchy_->setEditText(QString());
-            if (addbatchz_)
-                addbatchz_->clear();
-            addbegin_->clear();
-            addend_->clear();
-        }
-    });
+    DialogOutcome outcome;
+    {
+        BusyCursor busy;
+        outcome = ConfirmFill(dialog_, caller->table(), request);
+    }
+    if (!finish(caller, outcome))
+        return;
+    hide();
+    addvalue_->clear();
+    if (addbatchy_)
+        addbatchy_->setEditText(QString());
+    if (addbatchz_)
+        addbatchz_->clear();
+    addbegin_->clear();
+    addend_->clear();
 }
 
-TForm10::TForm10(WindowSet& windows) : BatchFillDialog(windows, FillDialog::Constant) {}
+TForm10::TForm10(RecorderLookup lookup) : BatchFillDialog(std::move(lookup), FillDialog::Constant) {}
 
-TForm11::TForm11(WindowSet& windows) : BatchFillDialog(windows, FillDialog::Progression) {}
+TForm11::TForm11(RecorderLookup lookup)
+    : BatchFillDialog(std::move(lookup), FillDialog::Progression) {}
 
 }  // namespace radexo::ui

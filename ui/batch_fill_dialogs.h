@@ -22,7 +22,7 @@
 #include <QWidget>
 
 #include "core/batch_fill.h"
-#include "ui/recorder_window.h"
+#include "ui/recorder_dialog.h"
 
 class QComboBox;
 class QGroupBox;
@@ -32,15 +32,14 @@ class QPushButton;
 
 namespace radexo::ui {
 
-class WindowSet;
 
-class BatchFillDialog : public QWidget, public RecorderDialog {
+class BatchFillDialog : public RecorderDialog {
     Q_OBJECT
 public:
     // Stores the caller tag, column word and row count, writes both notes,
     // turns the value field grey, puts the caller's current row into the
     // start row field, and shows the dialog.
-    void openFrom(RecorderWindow& caller, const QString& command) override;
+    void openFrom(RecorderHost& caller, RecorderCommand command) override;
 
     // The button "增加": checks, fill, batch recompute.
     void addClick();
@@ -54,7 +53,6 @@ public:
     void addvalueEnter();
     void addvalueExit();
 
-    const QString& callerTag() const { return callerTag_; }
     const QString& columnWord() const { return columnWord_; }
     Whole rowTotal() const { return rowTotal_; }
 
@@ -63,7 +61,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    BatchFillDialog(WindowSet& windows, FillDialog dialog);
+    BatchFillDialog(RecorderLookup lookup, FillDialog dialog);
 
     // The operator and step fields of the incrementing values dialog.
     QComboBox* addbatchy_ = nullptr;
@@ -75,9 +73,7 @@ private:
     void connectControls();
     QString valuePrompt() const;
 
-    WindowSet& windows_;
     const FillDialog dialog_;
-    QString callerTag_;
     QString columnWord_;
     Whole rowTotal_ = 0;
     // The word the captions were last built from.
@@ -103,14 +99,14 @@ private:
 class TForm10 : public BatchFillDialog {
     Q_OBJECT
 public:
-    explicit TForm10(WindowSet& windows);
+    explicit TForm10(RecorderLookup lookup);
 };
 
 // A progression: a base, then each row the previous one combined with a step.
 class TForm11 : public BatchFillDialog {
     Q_OBJECT
 public:
-    explicit TForm11(WindowSet& windows);
+    explicit TForm11(RecorderLookup lookup);
 };
 
 }  // namespace radexo::ui

@@ -250,13 +250,6 @@ void TForm1::connectControls() {
     connect(help_, &QAction::triggered, this, &TForm1::helpClick);
 }
 
-void TForm1::updateWindowCommands() {
-    cfrecord_->setEnabled(windows_.window(FormId::Form3) != nullptr);
-    kfrecord_->setEnabled(windows_.window(FormId::Form4) != nullptr);
-    kfinfapp_->setEnabled(windows_.window(FormId::Form2) != nullptr);
-    help_->setEnabled(windows_.window(FormId::Form5) != nullptr);
-}
-
 void TForm1::Apply(const CalcOutcome& outcome, QLineEdit* result) {
     if (outcome.IsWarning())
         ShowWarning(QString::fromStdString(outcome.text));

@@ -23,9 +23,6 @@ class TForm1 : public QMainWindow {
 public:
     explicit TForm1(WindowSet& windows);
 
-    // Enables the commands whose windows exist.
-    void updateWindowCommands();
-
     // The about box's text: five lines separated by a carriage return alone.
     static QString AboutText();
     // The author's e-mail address, given in the about box and the help window.

@@ -10,31 +10,23 @@
 #include "ui/fixed_dialog.h"
 #include "ui/platform.h"
 #include "ui/prompted_field.h"
-#include "ui/window_set.h"
+#include "ui/utf8.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
 
 namespace {
 
-QString U(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 const QString kNote = QStringLiteral("列宽的单位为像素，列宽不能为0，且总和不可超过表格\r\n宽度。");
 
 }  // namespace
 
-TForm7::TForm7(WindowSet& windows) : windows_(windows) {
-    setObjectName(QStringLiteral("TForm7"));
-    setWindowTitle(QStringLiteral("请输入各列的列宽"));
-    setFont(DesignFont(kSansFont, 11));
+TForm7::TForm7(RecorderLookup lookup) : RecorderDialog(std::move(lookup)) {
+    beginBuild(QStringLiteral("TForm7"), QStringLiteral("请输入各列的列宽"), 11);
     createControls();
     placeControls();
     connectControls();
-    MakeFixedDialog(this, kClientWidth, kClientHeight);
-    CentreOnDesktop(this);
-    EnterOnFirstActivation(this, cols_[0]);
+    endBuild(kClientWidth, kClientHeight, cols_[0]);
 }
 
 QString TForm7::prompt(int field) const {
@@ -112,13 +104,13 @@ void TForm7::connectControls() {
     connect(infodefault_, &QPushButton::clicked, this, &TForm7::infodefaultClick);
 }
 
-void TForm7::openFrom(RecorderWindow& caller, const QString& command) {
-    if (command != QLatin1String("setcolwidth"))
+void TForm7::openFrom(RecorderHost& caller, RecorderCommand command) {
+    if (command != RecorderCommand::ColumnWidths)
         return;
-    callerTag_ = caller.callerTag();
+    setCallerTag(CallerTagOf(caller));
     columnNames_.clear();
     for (int column = 1; column <= 3; ++column)
-        columnNames_ << U(RecordTable::HeaderText(caller.kind(), column));
+        columnNames_ << ToQString(RecordTable::HeaderText(caller.kind(), column));
     for (int i = 1; i < 4; ++i) {
         QLineEdit* field = cols_[static_cast<size_t>(i)];
         field->setText(prompt(i));
@@ -150,28 +142,18 @@ void TForm7::inforesetClick() {
 
 void TForm7::infodefaultClick() {
     for (size_t i = 0; i < 4; ++i)
-        cols_[i]->setText(QString::fromLatin1(kDefaultColumnWidthTexts[i]));
+        cols_[i]->setText(QString::fromStdString(WholeToText(kDefaultColumnWidths[i])));
 }
 
 void TForm7::infookClick() {
-    Guarded([this] {
-        RecorderWindow* caller = windows_.recorderForCallerTag(callerTag_);
-        std::array<std::string, 4> texts;
-        for (size_t i = 0; i < 4; ++i)
-            texts[i] = cols_[i]->text().toStdString();
-        const FormatOutcome outcome =
-            ConfirmColumnWidths(texts, caller ? &caller->table() : nullptr);
-        if (outcome.IsWarning()) {
-            ShowWarning(U(outcome.warning));
-            return;
-        }
-        if (caller && outcome.changed) {
-            caller->applyFormat();
-            caller->refreshFormatPanels();
-        }
-        hide();
-        inforesetClick();
-    });
+    RecorderHost* caller = callerByTag();
+    std::array<std::string, 4> texts;
+    for (size_t i = 0; i < 4; ++i)
+        texts[i] = ToUtf8(cols_[i]);
+    if (!finish(caller, ConfirmColumnWidths(texts, caller ? &caller->table() : nullptr)))
+        return;
+    hide();
+    inforesetClick();
 }
 
 }  // namespace radexo::ui

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <array>
 
-#include "ui/recorder_window.h"
+#include "ui/recorder_dialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -20,15 +20,14 @@ class QPushButton;
 
 namespace radexo::ui {
 
-class WindowSet;
 
-class TForm7 : public QWidget, public RecorderDialog {
+class TForm7 : public RecorderDialog {
     Q_OBJECT
 public:
-    explicit TForm7(WindowSet& windows);
+    explicit TForm7(RecorderLookup lookup);
 
     // From a recorder's "设置列宽" ("setcolwidth"); other commands are ignored.
-    void openFrom(RecorderWindow& caller, const QString& command) override;
+    void openFrom(RecorderHost& caller, RecorderCommand command) override;
 
     void infookClick();
     void inforesetClick();
@@ -39,7 +38,6 @@ public:
     void colExit(int field);
     void colKeyPress(QChar& key);
 
-    const QString& callerTag() const { return callerTag_; }
     // The names of columns 1..3 of the last opener's kind.
     const QStringList& columnNames() const { return columnNames_; }
     // The prompt of field 0..3, built from the names held now.
@@ -53,8 +51,6 @@ private:
     void placeControls();
     void connectControls();
 
-    WindowSet& windows_;
-    QString callerTag_;
     QStringList columnNames_;
 
     QGroupBox* GroupBox1_ = nullptr;

@@ -10,32 +10,21 @@
 #include "core/file_properties.h"
 #include "ui/fixed_dialog.h"
 #include "ui/platform.h"
-#include "ui/window_set.h"
+#include "ui/utf8.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
 
 namespace {
 
-QString U(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-    return text.toStdString();
-}
-
 }  // namespace
 
-TForm12::TForm12(WindowSet& windows) : windows_(windows) {
-    setObjectName(QStringLiteral("TForm12"));
-    setWindowTitle(QStringLiteral("文件属性 - xx记录器 - Radexo"));
-    setFont(DesignFont(kSansFont, 11));
+TForm12::TForm12(RecorderLookup lookup) : RecorderDialog(std::move(lookup)) {
+    beginBuild(QStringLiteral("TForm12"), QStringLiteral("文件属性 - xx记录器 - Radexo"), 11);
     createControls();
     placeControls();
     connectControls();
-    MakeFixedDialog(this, kClientWidth, kClientHeight);
-    CentreOnDesktop(this);
+    endBuild(kClientWidth, kClientHeight, nullptr);
 }
 
 void TForm12::createControls() {
@@ -114,12 +103,12 @@ void TForm12::setIntroText(const QString& text) {
 }
 
 void TForm12::loadFields() {
-    RecorderWindow* recorder = windows_.recorderForKindWord(kindWord_);
+    RecorderHost* recorder = callerByKindWord(kindWord_);
     if (!recorder)
         return;
     const FilePropertiesFields fields = LoadFileProperties(recorder->table());
-    titlex_->setText(U(fields.title));
-    setIntroText(U(fields.introduction));
+    titlex_->setText(ToQString(fields.title));
+    setIntroText(ToQString(fields.introduction));
 }
 
 void TForm12::emptyFields() {
@@ -127,10 +116,10 @@ void TForm12::emptyFields() {
     intro_->clear();
 }
 
-void TForm12::openFrom(RecorderWindow& caller, const QString& command) {
-    if (command != QLatin1String("propertyshowing"))
+void TForm12::openFrom(RecorderHost& caller, RecorderCommand command) {
+    if (command != RecorderCommand::Properties)
         return;
-    kindWord_ = caller.kindWord();
+    kindWord_ = KindWordOf(caller);
     loadFields();
     if (!isVisible())
         CentreOnDesktop(this);
@@ -138,10 +127,10 @@ void TForm12::openFrom(RecorderWindow& caller, const QString& command) {
 }
 
 void TForm12::okClick() {
-    RecorderWindow* recorder = windows_.recorderForKindWord(kindWord_);
-    const FilePropertiesFields fields{S(titlex_->text()), S(introText())};
-    if (ConfirmFileProperties(S(kindWord_), fields, recorder ? &recorder->table() : nullptr))
-        recorder->refreshTitleAndIntro();
+    RecorderHost* recorder = callerByKindWord(kindWord_);
+    const FilePropertiesFields fields{ToUtf8(titlex_), ToUtf8(introText())};
+    finish(recorder, ConfirmFileProperties(ToUtf8(kindWord_), fields,
+                                           recorder ? &recorder->table() : nullptr));
     hide();
     emptyFields();
 }

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/recorder_window.h"
+#include "ui/recorder_dialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -20,15 +20,14 @@ class QPushButton;
 
 namespace radexo::ui {
 
-class WindowSet;
 
-class TForm12 : public QWidget, public RecorderDialog {
+class TForm12 : public RecorderDialog {
     Q_OBJECT
 public:
-    explicit TForm12(WindowSet& windows);
+    explicit TForm12(RecorderLookup lookup);
 
     // From a recorder's "属性" ("propertyshowing"); other commands are ignored.
-    void openFrom(RecorderWindow& caller, const QString& command) override;
+    void openFrom(RecorderHost& caller, RecorderCommand command) override;
 
     void okClick();
     void cancelClick();
@@ -51,7 +50,6 @@ private:
     void loadFields();
     void emptyFields();
 
-    WindowSet& windows_;
     QString kindWord_;
 
     QGroupBox* GroupBox1_ = nullptr;

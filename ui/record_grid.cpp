@@ -1,19 +1,172 @@
 #include "ui/record_grid.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QTimerEvent>
+#include <algorithm>
+#include <climits>
+
+#include "core/record_table.h"
+#include "ui/prompted_field.h"
 
 namespace radexo::ui {
 
-RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent) {}
+namespace {
+
+bool ClosesTheEditor(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
+           key.key() == Qt::Key_Escape;
+}
+
+// The cell editor: reports every text change and its closing to the window,
+// filters typed characters through the grid, and opens with its text selected.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(RecordGrid& grid, GridClient& client)
+        : QStyledItemDelegate(&grid), grid_(grid), client_(client) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setObjectName(QStringLiteral("tavkeEditor"));
+        editor->setFrame(false);
+        TakeAsciiForms(editor, AsciiForms::DigitsAndSigns);
+        const int column = index.column();
+        const Whole row = index.row() + 1;
+        GridClient* client = &client_;
+        QObject::connect(editor, &QLineEdit::textEdited, editor,
+                         [client, column, row](const QString& text) {
+                             client->tavkeSetEditText(column, row, text);
+                         });
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* line = static_cast<QLineEdit*>(editor);
+        const QString text = index.data(Qt::EditRole).toString();
+        // The row's result changes while the user types; the editor keeps its
+        // text, its caret and its selection.
+        if (line->text() == text)
+            return;
+        line->setText(text);
+        line->selectAll();
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override {
+        client_.tavkeSetEditText(index.column(), index.row() + 1,
+                                 static_cast<QLineEdit*>(editor)->text());
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        editor->setGeometry(option.rect);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                if (grid_.filterKey(watched, static_cast<QKeyEvent*>(event)))
+                    return true;
+                break;
+            case QEvent::InputMethod:
+                if (TypeCommittedText(static_cast<QWidget*>(watched), event))
+                    return true;
+                break;
+            case QEvent::ShortcutOverride:
+                // The window's menu commands win over the editor's own keys
+                // (Ctrl+Delete, Ctrl+Insert).
+                if (client_.isCommandKey(*static_cast<QKeyEvent*>(event))) {
+                    event->ignore();
+                    return true;
+                }
+                break;
+            case QEvent::FocusOut: {
+                // Another window taking the focus (an error box, the user
+                // switching windows) leaves the editor open, as a focus move
+                // inside the window would not.
+                const auto reason = static_cast<QFocusEvent*>(event)->reason();
+                if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                    return false;
+                break;
+            }
+            default:
+                break;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    RecordGrid& grid_;
+    GridClient& client_;
+};
+
+}  // namespace
+
+GridHeader::GridHeader(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), height_(RecordTable::kInitialRowHeight) {}
+
+void GridHeader::setRowHeight(int height) {
+    height_ = height;
+    updateGeometry();
+}
+
+QSize GridHeader::sizeHint() const {
+    return {QHeaderView::sizeHint().width(), height_};
+}
+
+RecordGrid::RecordGrid(GridClient& client, QWidget* parent)
+    : QTableView(parent), client_(client), header_(new GridHeader(this)) {
+    setHorizontalHeader(header_);
+    setItemDelegate(new CellDelegate(*this, client));
+}
+
+bool RecordGrid::filterKey(QObject* receiver, QKeyEvent* event) {
+    if (ClosesTheEditor(*event))
+        return false;
+    return FilterKeyPress(receiver, event, [this](QChar& c) { client_.tavkeKeyPress(c); });
+}
+
+QString RecordGrid::selectionText() const {
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.isEmpty())
+        return {};
+    int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+    for (const QItemSelectionRange& range : selection) {
+        top = std::min(top, range.top());
+        bottom = std::max(bottom, range.bottom());
+        left = std::min(left, range.left());
+        right = std::max(right, range.right());
+    }
+    QString text;
+    for (int r = top; r <= bottom; ++r) {
+        for (int c = left; c <= right; ++c) {
+            if (c > left)
+                text += QLatin1Char('\t');
+            text += model()->index(r, c).data(Qt::DisplayRole).toString();
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+void RecordGrid::copySelection() const {
+    const QString text = selectionText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
 
 void RecordGrid::mousePressEvent(QMouseEvent* event) {
     const QModelIndex at = indexAt(event->position().toPoint());
-    pressedSelected_ = event->button() == Qt::LeftButton && at.isValid() && state() != EditingState &&
-                               selectionModel()->isSelected(at)
+    pressedSelected_ = event->button() == Qt::LeftButton && at.isValid() &&
+                               state() != EditingState && selectionModel()->isSelected(at)
                            ? at
                            : QModelIndex();
     delayedEdit_.stop();
@@ -43,11 +196,26 @@ void RecordGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 void RecordGrid::keyPressEvent(QKeyEvent* event) {
     // A key decides now what the second click would have decided later.
     delayedEdit_.stop();
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    // Selecting the whole grid (to copy it) types nothing.
+    if (!event->matches(QKeySequence::SelectAll) && filterKey(this, event))
+        return;
     QTableView::keyPressEvent(event);
 }
 
 void RecordGrid::inputMethodEvent(QInputMethodEvent* event) {
     delayedEdit_.stop();
+    // Text committed with no editor open: typed key by key, the first opening
+    // the editor on the current cell.
+    if (!event->commitString().isEmpty() && event->preeditString().isEmpty()) {
+        TypeText(this, event->commitString());
+        return;
+    }
+    if (TypeCommittedText(this, event))
+        return;
     QTableView::inputMethodEvent(event);
 }
 

@@ -3,15 +3,9 @@
 #include <QApplication>
 #include <QPalette>
 
+#include "ui/utf8.h"
+
 namespace radexo::ui {
-
-namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 RecordTableModel::RecordTableModel(RecordTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table), shownRows_(table.rowCount()) {}
@@ -34,7 +28,7 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             if (column == 0)
                 return QString::number(row);
-            return FromUtf8(table_.cell(column, row));
+            return ToQString(table_.cell(column, row));
         case Qt::BackgroundRole:
             // The number column is fixed, drawn like the header row.
             if (column == 0)
@@ -51,8 +45,7 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(table_.headerText(section).data(),
-                                 static_cast<qsizetype>(table_.headerText(section).size()));
+        return ToQString(table_.headerText(section));
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
@@ -67,11 +60,15 @@ Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {
     return result;
 }
 
-void RecordTableModel::cellChanged(int column, Whole row) {
-    if (row < 1 || row > shownRows_)
-        return;
-    const QModelIndex at = cellIndex(column, row);
-    emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+void RecordTableModel::apply(const TableChange& change) {
+    if (change.allRows)
+        reset();
+    else if (!change.inserted.empty())
+        rowsInsertedAt(change.inserted.first, change.inserted.size());
+    else if (!change.removed.empty())
+        rowsRemovedAt(change.removed.first, change.removed.last);
+    if (!change.cells.empty() && !change.allRows)
+        rowsChanged(change.cells);
 }
 
 void RecordTableModel::rowsChanged(RowRange rows) {
@@ -79,30 +76,21 @@ void RecordTableModel::rowsChanged(RowRange rows) {
     const Whole last = std::min(rows.last, shownRows_);
     if (last < first)
         return;
-    emit dataChanged(cellIndex(1, first), cellIndex(3, last), {Qt::DisplayRole, Qt::EditRole});
+    const QList<int> roles{Qt::DisplayRole, Qt::EditRole};
+    if (first == last) {
+        // One row (a keystroke): each cell repaints alone, not the range's
+        // bounding box with the grid line below it.
+        for (int column = 1; column <= 3; ++column)
+            emit dataChanged(cellIndex(column, first), cellIndex(column, first), roles);
+        return;
+    }
+    emit dataChanged(cellIndex(1, first), cellIndex(3, last), roles);
 }
 
 void RecordTableModel::reset() {
     beginResetModel();
     shownRows_ = table_.rowCount();
     endResetModel();
-}
-
-void RecordTableModel::rowsAppended(Whole oldCount) {
-    const Whole now = table_.rowCount();
-    if (oldCount != shownRows_) {
-        reset();
-        return;
-    }
-    if (now > oldCount) {
-        beginInsertRows({}, oldCount, now - 1);
-        shownRows_ = now;
-        endInsertRows();
-    } else if (now < oldCount) {
-        beginRemoveRows({}, now, oldCount - 1);
-        shownRows_ = now;
-        endRemoveRows();
-    }
 }
 
 void RecordTableModel::rowsInsertedAt(Whole position, Whole count) {

@@ -1,8 +1,11 @@
 // The grid's view of a RecordTable: a Qt item model that reads the table's
 // rows where they live (no copy), with the header row as the horizontal
 // header and the number column as column 0. Nothing here changes the table:
-// the recorder window changes it through the core and then tells the model
-// which rows changed, with one signal per range.
+// the core changes it, and the recorder window hands the model the
+// TableChange that says how, which the model passes on to the views with one
+// signal per range. The views are told the row count the model last gave
+// them until a change moves it, so they are never asked about rows they have
+// not been told of.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -27,21 +30,16 @@ public:
     // Data row r of the table is model row r - 1; column c is column c.
     QModelIndex cellIndex(int column, Whole row) const { return index(row - 1, column); }
 
-    // One cell of data row `row` changed.
-    void cellChanged(int column, Whole row);
-    // The data cells of these rows changed.
+    // Tells the views what the change did to the rows (its format and texts
+    // are the window's).
+    void apply(const TableChange& change);
+
+private:
     void rowsChanged(RowRange rows);
-    // The rows changed in number or place: the views read everything again.
     void reset();
-    // Rows were added after the old last row (count rows, the table already
-    // holds them) or removed from its end.
-    void rowsAppended(Whole oldCount);
-    // After the table inserted `count` rows so that the first is row
-    // `position`, or removed rows first..last.
     void rowsInsertedAt(Whole position, Whole count);
     void rowsRemovedAt(Whole first, Whole last);
 
-private:
     RecordTable& table_;
     Whole shownRows_ = 0;  // rows the views were last told about
 };

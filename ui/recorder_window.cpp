@@ -1,105 +1,23 @@
 #include "ui/recorder_window.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QFile>
-#include <QHeaderView>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QScopedValueRollback>
-#include <QStyledItemDelegate>
-#include <QTableView>
 #include <algorithm>
+#include <cstdint>
 
 #include "core/record_file.h"
-#include "ui/prompted_field.h"
-#include "ui/record_grid.h"
 #include "ui/record_table_model.h"
 #include "ui/status_panels.h"
-#include "ui/window_set.h"
+#include "ui/utf8.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
 
-// Everything in which the two recorders differ.
-struct RecorderWords {
-    const char* objectName;
-    const char* caption;
-    const char* callerTag;
-    const char* kindWord;
-    int clientWidth;
-    // stat2 panels 2..4: words before the width, and the panel widths.
-    const char* firstColumnPanel;
-    const char* secondColumnPanel;
-    const char* resultColumnPanel;
-    int firstColumnPanelWidth;
-    int resultColumnPanelWidth;
-    // The credit has its own panel in stat3 (root), or the introduction
-    // panel is the only one (power).
-    bool creditPanel;
-    // Record files.
-    const char* proposedFileName;
-    const char* fileFilter;
-    const char* savedText;
-    const char* formatQuestion;
-    const char* titleQuestion;
-};
-
 namespace {
-
-const RecorderWords kPowerWords{
-    "TForm3",
-    "乘方记录器 - Radexo V1.1 Made By Vornak",
-    "Unit3",
-    "乘方",
-    510,
-    "底数列：",
-    "指数列：",
-    "幂列：",
-    115,
-    100,
-    false,
-    "乘方记录.cfini",
-    "乘方记录文件(*.cfini)|*.cfini|数据文件(*.ini)|*.ini",
-    "乘方记录文件保存成功！",
-    "是否应用此乘方记录文件的格式？",
-    "是否应用此乘方记录文件的标题和简介？",
-};
-
-const RecorderWords kRootWords{
-    "TForm4",
-    "开方记录器 - Radexo V1.1 Made By Vornak",
-    "Unit4",
-    "开方",
-    512,
-    "被开方数列：",
-    "根指数列：",
-    "开方根列：",
-    130,
-    115,
-    true,
-    "开方记录.kfini",
-    "开方记录文件(*.kfini)|*.kfini|配置文件(*.ini)|*.ini",
-    "开方记录文件保存成功！",
-    "是否应用此开方记录文件的格式？",
-    "是否应用此开方记录文件的标题和简介？",
-};
-
-const RecorderWords& WordsFor(RecorderKind kind) {
-    return kind == RecorderKind::Power ? kPowerWords : kRootWords;
-}
-
-QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-QString U(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::string FilePath(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
@@ -131,128 +49,85 @@ int WidgetSize(Whole pixels) {
 }
 
 QString Number(Whole value) {
-    return U(WholeToText(value));
+    return ToQString(WholeToText(value));
 }
 
-// The header row: exactly one row high, whatever its font asks for.
-class GridHeader : public QHeaderView {
-public:
-    explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
-    void setRowHeight(int height) {
-        height_ = height;
-        updateGeometry();
-    }
-    QSize sizeHint() const override { return {QHeaderView::sizeHint().width(), height_}; }
-
-private:
-    int height_ = RecordTable::kInitialRowHeight;
+// The menus, in their order: name, caption, and the menu a submenu is in.
+struct Menu {
+    const char* name;
+    const char* caption;
+    const char* parent;
+};
+constexpr Menu kMenus[] = {
+    {"file", "文件", nullptr},  {"record", "记录", nullptr}, {"row", "行", nullptr},
+    {"format", "格式", nullptr}, {"data", "数据", nullptr},  {"ext", "底数", "data"},
+    {"ti", "指数", "data"},
 };
 
-// The cell editor of the grid: reports every text change and its closing to
-// the window, filters typed characters, and opens with its text selected.
-class CellDelegate : public QStyledItemDelegate {
-public:
-    CellDelegate(RecorderWindow& window, QObject* parent)
-        : QStyledItemDelegate(parent), window_(window) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex& index) const override {
-        auto* editor = new QLineEdit(parent);
-        editor->setObjectName(QStringLiteral("tavkeEditor"));
-        editor->setFrame(false);
-        TakeAsciiForms(editor, AsciiForms::DigitsAndSigns);
-        const int column = index.column();
-        const Whole row = index.row() + 1;
-        RecorderWindow* window = &window_;
-        QObject::connect(editor, &QLineEdit::textEdited, editor,
-                         [window, column, row](const QString& text) {
-                             window->tavkeSetEditText(column, row, text);
-                         });
-        return editor;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        auto* line = static_cast<QLineEdit*>(editor);
-        const QString text = index.data(Qt::EditRole).toString();
-        // The row's result changes while the user types; the editor keeps its
-        // text, its caret and its selection.
-        if (line->text() == text)
-            return;
-        line->setText(text);
-        line->selectAll();
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel*,
-                      const QModelIndex& index) const override {
-        window_.tavkeSetEditText(index.column(), index.row() + 1,
-                                 static_cast<QLineEdit*>(editor)->text());
-    }
-
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex&) const override {
-        editor->setGeometry(option.rect);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            // Enter, Escape and Tab close the editor; they type nothing into it.
-            if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
-                key->key() != Qt::Key_Escape &&
-                FilterKeyPress(watched, key, [this](QChar& c) { window_.tavkeKeyPress(c); }))
-                return true;
-        } else if (event->type() == QEvent::InputMethod) {
-            if (TypeCommittedText(static_cast<QWidget*>(watched), event))
-                return true;
-        } else if (event->type() == QEvent::ShortcutOverride) {
-            // The window's menu commands win over the editor's own keys
-            // (Ctrl+Delete, Ctrl+Insert).
-            if (window_.isCommandKey(*static_cast<QKeyEvent*>(event))) {
-                event->ignore();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            // Another window taking the focus (an error box, the user switching
-            // windows) leaves the editor open, as a focus move inside the window
-            // would not.
-            auto* focus = static_cast<QFocusEvent*>(event);
-            if (focus->reason() == Qt::ActiveWindowFocusReason ||
-                focus->reason() == Qt::PopupFocusReason)
-                return false;
-        }
-        return QStyledItemDelegate::eventFilter(watched, event);
-    }
-
-private:
-    RecorderWindow& window_;
+// The commands, in their menus' order: name, caption, shortcut, menu, handler.
+struct Command {
+    const char* name;
+    const char* caption;
+    QKeyCombination key;
+    const char* menu;
+    void (RecorderWindow::*handler)();
+};
+const Command kCommands[] = {
+    {"reading", "打开", Qt::Key_F5, "file", &RecorderWindow::readingClick},
+    {"saving", "保存", Qt::Key_F3, "file", &RecorderWindow::savingClick},
+    {"propertyshowing", "属性", Qt::Key_F8, "file", &RecorderWindow::propertyshowingClick},
+    {"adding", "添加", Qt::Key_F6, "record", &RecorderWindow::addingClick},
+    {"clearing", "清除", Qt::Key_F4, "record", &RecorderWindow::clearingClick},
+    {"addcol", "添加一行", Qt::CTRL | Qt::Key_Insert, "row", &RecorderWindow::addcolClick},
+    {"delcol", "删除一行", Qt::CTRL | Qt::Key_Delete, "row", &RecorderWindow::delcolClick},
+    {"delcolall", "删除所有行", Qt::ALT | Qt::Key_D, "row", &RecorderWindow::delcolallClick},
+    {"addmorerow", "添加多行", Qt::ALT | Qt::Key_K, "row", &RecorderWindow::addmorerowClick},
+    {"delmorerow", "删除多行", Qt::ALT | Qt::Key_L, "row", &RecorderWindow::delmorerowClick},
+    {"setrowheight", "设置行高", Qt::ALT | Qt::Key_R, "format",
+     &RecorderWindow::setrowheightClick},
+    {"setcolwidth", "设置列宽", Qt::ALT | Qt::Key_C, "format", &RecorderWindow::setcolwidthClick},
+    {"showid", "显示编号", Qt::ALT | Qt::Key_S, "format", &RecorderWindow::showidClick},
+    {"hideid", "隐藏编号", Qt::ALT | Qt::Key_H, "format", &RecorderWindow::hideidClick},
+    {"settableheight", "设置表格高度", Qt::ALT | Qt::Key_Y, "format",
+     &RecorderWindow::settableheightClick},
+    {"settablewidth", "设置表格宽度", Qt::ALT | Qt::Key_U, "format",
+     &RecorderWindow::settablewidthClick},
+    {"resume", "恢复默认格式", Qt::Key_F12, "format", &RecorderWindow::resumeClick},
+    {"extaddconbybatch", "批量添加值", Qt::SHIFT | Qt::Key_F7, "ext",
+     &RecorderWindow::extaddconbybatchClick},
+    {"extaddvarbybatch", "递增添加值", Qt::SHIFT | Qt::Key_F8, "ext",
+     &RecorderWindow::extaddvarbybatchClick},
+    {"tiaddconbybatch", "批量添加值", Qt::SHIFT | Qt::Key_F10, "ti",
+     &RecorderWindow::tiaddconbybatchClick},
+    {"tiaddvarbybatch", "递增添加值", Qt::SHIFT | Qt::Key_F11, "ti",
+     &RecorderWindow::tiaddvarbybatchClick},
 };
 
 }  // namespace
 
-RecorderWindow::RecorderWindow(WindowSet& windows, RecorderKind kind)
-    : windows_(windows),
-      words_(WordsFor(kind)),
+RecorderWindow::RecorderWindow(RecorderKind kind, DialogLookup dialogs)
+    : facts_(FactsOf(kind)),
+      dialogs_(std::move(dialogs)),
       table_(kind),
-      clientWidth_(words_.clientWidth),
+      clientWidth_(facts_.clientWidth),
       clientHeight_(kClientHeight) {
-    setObjectName(U(words_.objectName));
-    setWindowTitle(U(words_.caption));
-    saveDialog_.filter = U(words_.fileFilter);
-    saveDialog_.fileName = U(words_.proposedFileName);
+    setObjectName(ToQString(facts_.formName));
+    setWindowTitle(ToQString(facts_.caption));
+    saveDialog_.filter = ToQString(facts_.fileFilter);
+    saveDialog_.fileName = ToQString(facts_.proposedFileName);
     saveDialog_.appendExtension = false;
-    openDialog_.filter = U(words_.fileFilter);
-    createActions();
+    openDialog_.filter = ToQString(facts_.fileFilter);
+    createCommands();
 }
 
 RecorderWindow::~RecorderWindow() = default;
 
 QString RecorderWindow::callerTag() const {
-    return U(words_.callerTag);
+    return ToQString(facts_.callerTag);
 }
 
 QString RecorderWindow::kindWord() const {
-    return U(words_.kindWord);
+    return ToQString(facts_.kindWord);
 }
 
 void RecorderWindow::setVisible(bool visible) {
@@ -271,7 +146,6 @@ void RecorderWindow::ensureBuilt() {
     setFont(DesignFont(kSansFont, 11));
     setCentralWidget(new QWidget(this));
     createControls();
-    createMenus();
     connectControls();
     MakeFixedWindow(this, clientWidth_, clientHeight_);
     placeControls();
@@ -283,82 +157,31 @@ void RecorderWindow::ensureBuilt() {
     CentreOnDesktop(this);
 }
 
-void RecorderWindow::createActions() {
-    auto action = [this](const QString& name, const QString& text, const QKeySequence& key) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(name);
-        a->setShortcut(key);
-        return a;
+// The actions exist from the start, so their shortcuts and names do; the menu
+// bar that shows them is built with them.
+void RecorderWindow::createCommands() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    std::vector<std::pair<const char*, QMenu*>> menus;
+    auto menuNamed = [&menus](const char* name) {
+        for (const auto& [n, m] : menus)
+            if (qstrcmp(n, name) == 0)
+                return m;
+        return static_cast<QMenu*>(nullptr);
     };
-    reading_ = action(QStringLiteral("reading"), QStringLiteral("打开"), Qt::Key_F5);
-    saving_ = action(QStringLiteral("saving"), QStringLiteral("保存"), Qt::Key_F3);
-    propertyshowing_ =
-        action(QStringLiteral("propertyshowing"), QStringLiteral("属性"), Qt::Key_F8);
-    adding_ = action(QStringLiteral("adding"), QStringLiteral("添加"), Qt::Key_F6);
-    clearing_ = action(QStringLiteral("clearing"), QStringLiteral("清除"), Qt::Key_F4);
-    addcol_ = action(QStringLiteral("addcol"), QStringLiteral("添加一行"),
-                     QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    delcol_ = action(QStringLiteral("delcol"), QStringLiteral("删除一行"),
-                     QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    delcolall_ = action(QStringLiteral("delcolall"), QStringLiteral("删除所有行"),
-                        QKeySequence(Qt::ALT | Qt::Key_D));
-    addmorerow_ = action(QStringLiteral("addmorerow"), QStringLiteral("添加多行"),
-                         QKeySequence(Qt::ALT | Qt::Key_K));
-    delmorerow_ = action(QStringLiteral("delmorerow"), QStringLiteral("删除多行"),
-                         QKeySequence(Qt::ALT | Qt::Key_L));
-    setrowheight_ = action(QStringLiteral("setrowheight"), QStringLiteral("设置行高"),
-                           QKeySequence(Qt::ALT | Qt::Key_R));
-    setcolwidth_ = action(QStringLiteral("setcolwidth"), QStringLiteral("设置列宽"),
-                          QKeySequence(Qt::ALT | Qt::Key_C));
-    showid_ = action(QStringLiteral("showid"), QStringLiteral("显示编号"),
-                     QKeySequence(Qt::ALT | Qt::Key_S));
-    hideid_ = action(QStringLiteral("hideid"), QStringLiteral("隐藏编号"),
-                     QKeySequence(Qt::ALT | Qt::Key_H));
-    settableheight_ = action(QStringLiteral("settableheight"), QStringLiteral("设置表格高度"),
-                             QKeySequence(Qt::ALT | Qt::Key_Y));
-    settablewidth_ = action(QStringLiteral("settablewidth"), QStringLiteral("设置表格宽度"),
-                            QKeySequence(Qt::ALT | Qt::Key_U));
-    resume_ = action(QStringLiteral("resume"), QStringLiteral("恢复默认格式"), Qt::Key_F12);
-    extaddconbybatch_ = action(QStringLiteral("extaddconbybatch"), QStringLiteral("批量添加值"),
-                               QKeySequence(Qt::SHIFT | Qt::Key_F7));
-    extaddvarbybatch_ = action(QStringLiteral("extaddvarbybatch"), QStringLiteral("递增添加值"),
-                               QKeySequence(Qt::SHIFT | Qt::Key_F8));
-    tiaddconbybatch_ = action(QStringLiteral("tiaddconbybatch"), QStringLiteral("批量添加值"),
-                              QKeySequence(Qt::SHIFT | Qt::Key_F10));
-    tiaddvarbybatch_ = action(QStringLiteral("tiaddvarbybatch"), QStringLiteral("递增添加值"),
-                              QKeySequence(Qt::SHIFT | Qt::Key_F11));
-
-    using Handler = void (RecorderWindow::*)();
-    const std::pair<QAction*, Handler> handlers[] = {
-        {reading_, &RecorderWindow::readingClick},
-        {saving_, &RecorderWindow::savingClick},
-        {propertyshowing_, &RecorderWindow::propertyshowingClick},
-        {adding_, &RecorderWindow::addingClick},
-        {clearing_, &RecorderWindow::clearingClick},
-        {addcol_, &RecorderWindow::addcolClick},
-        {delcol_, &RecorderWindow::delcolClick},
-        {delcolall_, &RecorderWindow::delcolallClick},
-        {addmorerow_, &RecorderWindow::addmorerowClick},
-        {delmorerow_, &RecorderWindow::delmorerowClick},
-        {setrowheight_, &RecorderWindow::setrowheightClick},
-        {setcolwidth_, &RecorderWindow::setcolwidthClick},
-        {showid_, &RecorderWindow::showidClick},
-        {hideid_, &RecorderWindow::hideidClick},
-        {settableheight_, &RecorderWindow::settableheightClick},
-        {settablewidth_, &RecorderWindow::settablewidthClick},
-        {resume_, &RecorderWindow::resumeClick},
-        {extaddconbybatch_, &RecorderWindow::extaddconbybatchClick},
-        {extaddvarbybatch_, &RecorderWindow::extaddvarbybatchClick},
-        {tiaddconbybatch_, &RecorderWindow::tiaddconbybatchClick},
-        {tiaddvarbybatch_, &RecorderWindow::tiaddvarbybatchClick},
-    };
-    for (const auto& [a, handler] : handlers)
-        connect(a, &QAction::triggered, this, handler);
-    // The dialog commands wait for their windows.
-    for (QAction* a :
-         {propertyshowing_, addmorerow_, delmorerow_, setrowheight_, setcolwidth_, settableheight_,
-          settablewidth_, extaddconbybatch_, extaddvarbybatch_, tiaddconbybatch_, tiaddvarbybatch_})
-        a->setEnabled(false);
+    for (const Menu& m : kMenus) {
+        QMenu* menu = m.parent ? menuNamed(m.parent)->addMenu(QString::fromUtf8(m.caption))
+                               : bar->addMenu(QString::fromUtf8(m.caption));
+        menu->setObjectName(QString::fromLatin1(m.name));
+        menus.emplace_back(m.name, menu);
+    }
+    for (const Command& c : kCommands) {
+        auto* action = new QAction(QString::fromUtf8(c.caption), this);
+        action->setObjectName(QString::fromLatin1(c.name));
+        action->setShortcut(QKeySequence(c.key));
+        connect(action, &QAction::triggered, this, c.handler);
+        menuNamed(c.menu)->addAction(action);
+    }
 }
 
 void RecorderWindow::createControls() {
@@ -370,12 +193,10 @@ void RecorderWindow::createControls() {
     title_->setFont(DesignFont(kHeiFont, 20));
 
     model_ = new RecordTableModel(table_, this);
-    tavke_ = new RecordGrid(client);
-    NameControl(tavke_, QStringLiteral("tavke"), U(table_.title()));
-    auto* header = new GridHeader(tavke_);
-    tavke_->setHorizontalHeader(header);
+    tavke_ = new RecordGrid(*this, client);
+    NameControl(tavke_, QStringLiteral("tavke"), ToQString(table_.title()));
     tavke_->setModel(model_);
-    tavke_->setItemDelegate(new CellDelegate(*this, tavke_));
+    QHeaderView* header = tavke_->header();
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setMinimumSectionSize(0);
     header->setHighlightSections(false);
@@ -396,59 +217,30 @@ void RecorderWindow::createControls() {
     tavke_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     tavke_->setTabKeyNavigation(true);
-    tavke_->installEventFilter(this);
 
+    // The status bars are known to screen readers by their panels' texts.
     stat1_ = new StatusPanels(client);
-    NameControl(stat1_, QStringLiteral("stat1"), QString());
+    stat1_->setObjectName(QStringLiteral("stat1"));
     stat1_->setPanels({{110, Qt::AlignLeft, {}},
                        {125, Qt::AlignLeft, {}},
                        {125, Qt::AlignLeft, {}},
                        {100, Qt::AlignLeft, {}},
                        {50, Qt::AlignLeft, {}}});
     stat2_ = new StatusPanels(client);
-    NameControl(stat2_, QStringLiteral("stat2"), QString());
+    stat2_->setObjectName(QStringLiteral("stat2"));
     stat2_->setPanels({{35, Qt::AlignLeft, QStringLiteral(" 列宽 ")},
                        {105, Qt::AlignLeft, {}},
-                       {words_.firstColumnPanelWidth, Qt::AlignLeft, {}},
+                       {facts_.firstColumnPanelWidth, Qt::AlignLeft, {}},
                        {115, Qt::AlignLeft, {}},
-                       {words_.resultColumnPanelWidth, Qt::AlignLeft, {}},
+                       {facts_.resultColumnPanelWidth, Qt::AlignLeft, {}},
                        {50, Qt::AlignLeft, {}}});
     stat3_ = new StatusPanels(client);
-    NameControl(stat3_, QStringLiteral("stat3"), QString());
-    if (words_.creditPanel)
+    stat3_->setObjectName(QStringLiteral("stat3"));
+    if (facts_.creditPanel)
         stat3_->setPanels(
             {{430, Qt::AlignLeft, {}}, {50, Qt::AlignRight, QStringLiteral(" Made By Vornak ")}});
     else
         stat3_->setPanels({{50, Qt::AlignRight, {}}});
-}
-
-void RecorderWindow::createMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu"));
-    auto menu = [bar](const QString& name, const QString& caption) {
-        QMenu* m = bar->addMenu(caption);
-        m->setObjectName(name);
-        return m;
-    };
-    auto submenu = [](QMenu* parent, const QString& name, const QString& caption) {
-        QMenu* m = parent->addMenu(caption);
-        m->setObjectName(name);
-        return m;
-    };
-    QMenu* file = menu(QStringLiteral("file"), QStringLiteral("文件"));
-    file->addActions({reading_, saving_, propertyshowing_});
-    QMenu* record = menu(QStringLiteral("record"), QStringLiteral("记录"));
-    record->addActions({adding_, clearing_});
-    QMenu* rowMenu = menu(QStringLiteral("row"), QStringLiteral("行"));
-    rowMenu->addActions({addcol_, delcol_, delcolall_, addmorerow_, delmorerow_});
-    QMenu* format = menu(QStringLiteral("format"), QStringLiteral("格式"));
-    format->addActions(
-        {setrowheight_, setcolwidth_, showid_, hideid_, settableheight_, settablewidth_, resume_});
-    QMenu* data = menu(QStringLiteral("data"), QStringLiteral("数据"));
-    QMenu* first = submenu(data, QStringLiteral("ext"), QStringLiteral("底数"));
-    first->addActions({extaddconbybatch_, extaddvarbybatch_});
-    QMenu* second = submenu(data, QStringLiteral("ti"), QStringLiteral("指数"));
-    second->addActions({tiaddconbybatch_, tiaddvarbybatch_});
 }
 
 void RecorderWindow::placeControls() {
@@ -485,55 +277,55 @@ void RecorderWindow::runTableCommand(Action&& action) {
     }
 }
 
-// ---- refreshing after table changes ------------------------------------------
+// ---- the one refresh ---------------------------------------------------------------
 
-void RecorderWindow::rowsChanged(RowRange rows) {
-    if (model_)
-        model_->rowsChanged(rows);
-}
-
-void RecorderWindow::rowCountChanged() {
-    if (model_) {
-        {
-            const QScopedValueRollback reshaping(reshaping_, true);
-            model_->reset();
-        }
-        syncCurrentCell();
+void RecorderWindow::apply(const TableChange& change) {
+    if (!built_)
+        return;
+    {
+        const QScopedValueRollback reshaping(reshaping_, true);
+        model_->apply(change);
     }
-    refreshRowCountPanel();
+    if (change.rowCountChanged()) {
+        syncCurrentCell();
+        refreshRowCountPanel();
+    }
+    if (change.format) {
+        applyFormat();
+        refreshFormatPanels();
+    }
+    if (change.windowToTable) {
+        resizeToTable();
+        centreOnDesktop();
+    }
+    if (change.texts)
+        refreshTitleAndIntro();
 }
 
 void RecorderWindow::refreshRowCountPanel() {
-    if (!built_)
-        return;
     stat1_->setPanelText(
         0, QStringLiteral("表格行数：") + Number(table_.rowCount()) + QStringLiteral("行"));
 }
 
 void RecorderWindow::refreshFormatPanels() {
-    if (!built_)
-        return;
     const QString px = QStringLiteral("像素");
     stat1_->setPanelText(1, QStringLiteral("表格高度：") + Number(table_.tableHeight()) + px);
     stat1_->setPanelText(2, QStringLiteral("表格宽度：") + Number(table_.tableWidth()) + px);
     stat1_->setPanelText(3, QStringLiteral("行高：") + Number(table_.rowHeight()) + px);
     stat2_->setPanelText(1, QStringLiteral("编号列：") + Number(table_.colWidth(0)) + px);
-    stat2_->setPanelText(2, U(words_.firstColumnPanel) + Number(table_.colWidth(1)) + px);
-    stat2_->setPanelText(3, U(words_.secondColumnPanel) + Number(table_.colWidth(2)) + px);
-    stat2_->setPanelText(4, U(words_.resultColumnPanel) + Number(table_.colWidth(3)) + px);
+    for (int column = 1; column <= 3; ++column)
+        stat2_->setPanelText(
+            column + 1, ToQString(facts_.columnPanelWords[static_cast<size_t>(column - 1)]) +
+                            Number(table_.colWidth(column)) + px);
 }
 
 void RecorderWindow::applyFormat() {
-    if (!built_)
-        return;
     const int rowHeight = SectionSize(table_.rowHeight(), 1);
     // The header row is never drawn taller than the grid.
-    static_cast<GridHeader*>(tavke_->horizontalHeader())
-        ->setRowHeight(std::min(rowHeight, WidgetSize(table_.tableHeight())));
+    tavke_->header()->setRowHeight(std::min(rowHeight, WidgetSize(table_.tableHeight())));
     tavke_->verticalHeader()->setDefaultSectionSize(rowHeight);
-    QHeaderView* columns = tavke_->horizontalHeader();
     for (int c = 0; c < 4; ++c)
-        columns->resizeSection(c, SectionSize(table_.colWidth(c), 0));
+        tavke_->header()->resizeSection(c, SectionSize(table_.colWidth(c), 0));
     tavke_->resize(gridSize());
 }
 
@@ -545,11 +337,9 @@ QSize RecorderWindow::gridSize() const {
 }
 
 void RecorderWindow::refreshTitleAndIntro() {
-    if (!built_)
-        return;
-    title_->setText(U(table_.title()));
-    tavke_->setAccessibleName(U(table_.title()));
-    stat3_->setPanelText(0, U(table_.introLine()));
+    title_->setText(ToQString(table_.title()));
+    tavke_->setAccessibleName(ToQString(table_.title()));
+    stat3_->setPanelText(0, ToQString(table_.introLine()));
 }
 
 QSize RecorderWindow::outerSize() const {
@@ -576,6 +366,8 @@ void RecorderWindow::resizeClientArea() {
 }
 
 void RecorderWindow::resizeToTable() {
+    // The window is laid out around the table as the default format lays it
+    // out, so the status bars stay clear of the grid.
     const auto outer = [](Whole table, int add) {
         return static_cast<int>(
             std::clamp<std::int64_t>(std::int64_t{table} + add, 0, QWIDGETSIZE_MAX));
@@ -596,13 +388,6 @@ QString RecorderWindow::panelText(int bar, int panel) const {
     return bars[bar - 1]->panelText(panel);
 }
 
-void RecorderWindow::setPanelText(int bar, int panel, const QString& text) {
-    StatusPanels* bars[] = {stat1_, stat2_, stat3_};
-    if (bar < 1 || bar > 3 || !bars[bar - 1])
-        return;
-    bars[bar - 1]->setPanelText(panel, text);
-}
-
 void RecorderWindow::syncCurrentCell() {
     if (!built_ || table_.rowCount() < 1)
         return;
@@ -614,58 +399,45 @@ void RecorderWindow::syncCurrentCell() {
         tavke_->setCurrentIndex(wanted);
 }
 
-// ---- window commands -----------------------------------------------------------
+// ---- dialogs ------------------------------------------------------------------------
 
-void RecorderWindow::updateWindowCommands() {
-    const std::pair<QAction*, FormId> commands[] = {
-        {propertyshowing_, FormId::Form12},  {addmorerow_, FormId::Form8},
-        {delmorerow_, FormId::Form9},        {setrowheight_, FormId::Form6},
-        {setcolwidth_, FormId::Form7},       {settableheight_, FormId::Form6},
-        {settablewidth_, FormId::Form6},     {extaddconbybatch_, FormId::Form10},
-        {extaddvarbybatch_, FormId::Form11}, {tiaddconbybatch_, FormId::Form10},
-        {tiaddvarbybatch_, FormId::Form11},
-    };
-    for (const auto& [a, id] : commands)
-        a->setEnabled(dynamic_cast<RecorderDialog*>(windows_.window(id)) != nullptr);
-}
-
-void RecorderWindow::openDialog(FormId id, const QString& command) {
-    if (auto* dialog = dynamic_cast<RecorderDialog*>(windows_.window(id)))
+void RecorderWindow::openDialog(RecorderCommand command) {
+    if (RecorderDialog* dialog = dialogs_ ? dialogs_(command) : nullptr)
         dialog->openFrom(*this, command);
 }
 
 void RecorderWindow::propertyshowingClick() {
-    openDialog(FormId::Form12, QStringLiteral("propertyshowing"));
+    openDialog(RecorderCommand::Properties);
 }
 void RecorderWindow::addmorerowClick() {
-    openDialog(FormId::Form8, QStringLiteral("addmorerow"));
+    openDialog(RecorderCommand::AddRows);
 }
 void RecorderWindow::delmorerowClick() {
-    openDialog(FormId::Form9, QStringLiteral("delmorerow"));
+    openDialog(RecorderCommand::DeleteRows);
 }
 void RecorderWindow::setrowheightClick() {
-    openDialog(FormId::Form6, QStringLiteral("setrowheight"));
+    openDialog(RecorderCommand::RowHeight);
 }
 void RecorderWindow::setcolwidthClick() {
-    openDialog(FormId::Form7, QStringLiteral("setcolwidth"));
+    openDialog(RecorderCommand::ColumnWidths);
 }
 void RecorderWindow::settableheightClick() {
-    openDialog(FormId::Form6, QStringLiteral("settableheight"));
+    openDialog(RecorderCommand::TableHeight);
 }
 void RecorderWindow::settablewidthClick() {
-    openDialog(FormId::Form6, QStringLiteral("settablewidth"));
+    openDialog(RecorderCommand::TableWidth);
 }
 void RecorderWindow::extaddconbybatchClick() {
-    openDialog(FormId::Form10, QStringLiteral("extaddconbybatch"));
+    openDialog(RecorderCommand::FirstColumnConstant);
 }
 void RecorderWindow::extaddvarbybatchClick() {
-    openDialog(FormId::Form11, QStringLiteral("extaddvarbybatch"));
+    openDialog(RecorderCommand::FirstColumnProgression);
 }
 void RecorderWindow::tiaddconbybatchClick() {
-    openDialog(FormId::Form10, QStringLiteral("tiaddconbybatch"));
+    openDialog(RecorderCommand::SecondColumnConstant);
 }
 void RecorderWindow::tiaddvarbybatchClick() {
-    openDialog(FormId::Form11, QStringLiteral("tiaddvarbybatch"));
+    openDialog(RecorderCommand::SecondColumnProgression);
 }
 
 // ---- show and format -------------------------------------------------------------
@@ -673,71 +445,51 @@ void RecorderWindow::tiaddvarbybatchClick() {
 void RecorderWindow::FormShow() {
     // The header row's texts follow from the kind; the widths come back.
     table_.setColWidths(RecordTable::kInitialColWidths);
-    table_.Renumber();
-    applyFormat();
+    apply(TableChange::Format());
     refreshRowCountPanel();
-    refreshFormatPanels();
 }
 
 void RecorderWindow::resumeClick() {
     setOuterWidth(kDefaultOuterWidth);
     setOuterHeight(kDefaultOuterHeight);
-    runTableCommand([this] {
-        TableFormat initial;
-        table_.SetFormatAndRowCount(initial, table_.rowCount());
-    });
-    table_.Renumber();
-    applyFormat();
-    refreshFormatPanels();
+    runTableCommand([this] { table_.SetFormatAndRowCount(TableFormat{}, table_.rowCount()); });
+    apply(TableChange::Format());
     centreOnDesktop();
 }
 
 void RecorderWindow::showidClick() {
     table_.ShowNumberColumn();
-    applyFormat();
-    refreshFormatPanels();
+    apply(TableChange::Format());
 }
 
 void RecorderWindow::hideidClick() {
     table_.HideNumberColumn();
-    applyFormat();
-    refreshFormatPanels();
+    apply(TableChange::Format());
 }
 
 // ---- rows ---------------------------------------------------------------------------
 
 void RecorderWindow::clearingClick() {
     table_.ClearData();
-    rowsChanged({1, table_.rowCount()});
+    apply(TableChange::Cells({1, table_.rowCount()}));
 }
 
 void RecorderWindow::addcolClick() {
     runTableCommand([this] {
         const Whole row = table_.InsertRow();
-        const QScopedValueRollback reshaping(reshaping_, true);
-        if (model_)
-            model_->rowsInsertedAt(row, 1);
+        apply(TableChange::Inserted({row, row}));
     });
-    syncCurrentCell();
-    refreshRowCountPanel();
 }
 
 void RecorderWindow::delcolClick() {
     const RowRange removed = table_.DeleteRow();
-    if (model_) {
-        const QScopedValueRollback reshaping(reshaping_, true);
-        if (removed.empty())
-            model_->rowsChanged({1, 1});
-        else
-            model_->rowsRemovedAt(removed.first, removed.last);
-    }
-    syncCurrentCell();
-    refreshRowCountPanel();
+    // The last row left is emptied, not removed.
+    apply(removed.empty() ? TableChange::Cells({1, 1}) : TableChange::Removed(removed));
 }
 
 void RecorderWindow::delcolallClick() {
     table_.DeleteAllRows();
-    rowCountChanged();
+    apply(TableChange::AllRows());
 }
 
 // ---- record files ----------------------------------------------------------------------
@@ -751,10 +503,9 @@ void RecorderWindow::readingClick() {
 
 void RecorderWindow::OpenFile(const QString& fileName) {
     runTableCommand([this, &fileName] { OpenRecordFile(table_, FilePath(fileName)); });
-    rowCountChanged();
-    applyFormat();
-    refreshFormatPanels();
-    refreshTitleAndIntro();
+    TableChange change = TableChange::AllRows();
+    change.format = change.texts = true;
+    apply(change);
 }
 
 void RecorderWindow::savingClick() {
@@ -763,7 +514,7 @@ void RecorderWindow::savingClick() {
         return;
     Guarded([this, &name] {
         SaveRecordFile(table_, FilePath(*name));
-        ShowInformation(QStringLiteral("保存记录"), U(words_.savedText));
+        ShowInformation(QStringLiteral("保存记录"), ToQString(facts_.savedText));
     });
 }
 
@@ -771,8 +522,8 @@ void RecorderWindow::addingClick() {
     const std::optional<QString> name = AskOpenFileName(openDialog_);
     if (!name)
         return;
-    const bool applyFormat = AskQuestion(QStringLiteral("提示"), U(words_.formatQuestion));
-    const bool applyTitle = AskQuestion(QStringLiteral("提示"), U(words_.titleQuestion));
+    const bool applyFormat = AskQuestion(QStringLiteral("提示"), ToQString(facts_.formatQuestion));
+    const bool applyTitle = AskQuestion(QStringLiteral("提示"), ToQString(facts_.titleQuestion));
     AppendFile(*name, applyFormat, applyTitle);
 }
 
@@ -781,15 +532,11 @@ void RecorderWindow::AppendFile(const QString& fileName, bool applyFormatToo,
     const Whole before = table_.rowCount();
     runTableCommand(
         [&] { AppendRecordFile(table_, FilePath(fileName), applyFormatToo, applyTitleAndIntro); });
-    if (model_) {
-        const QScopedValueRollback reshaping(reshaping_, true);
-        model_->rowsAppended(before);
-    }
-    syncCurrentCell();
-    refreshRowCountPanel();
-    applyFormat();
-    refreshFormatPanels();
-    refreshTitleAndIntro();
+    TableChange change;
+    if (table_.rowCount() > before)
+        change.inserted = {before + 1, table_.rowCount()};
+    change.format = change.texts = true;
+    apply(change);
 }
 
 // ---- the grid ----------------------------------------------------------------------------
@@ -802,13 +549,9 @@ void RecorderWindow::tavkeSetEditText(int column, Whole row, const QString& text
     if (applyingEdit_)
         return;
     applyingEdit_ = true;
-    Guarded([&] { table_.ApplyEdit(column, row, text.toStdString()); });
+    Guarded([&] { table_.ApplyEdit(column, row, ToUtf8(text)); });
     applyingEdit_ = false;
-    if (model_) {
-        model_->cellChanged(column, row);
-        if (column != 3)
-            model_->cellChanged(3, row);
-    }
+    apply(TableChange::Cells({row, row}));
 }
 
 bool RecorderWindow::isCommandKey(const QKeyEvent& event) const {
@@ -822,66 +565,6 @@ bool RecorderWindow::isCommandKey(const QKeyEvent& event) const {
 void RecorderWindow::tavkeKeyPress(QChar& key) {
     if (!RecordTable::FilterKey(key.unicode()))
         key = QChar();
-}
-
-QString RecorderWindow::selectionText() const {
-    if (!built_)
-        return {};
-    const QItemSelection selection = tavke_->selectionModel()->selection();
-    if (selection.isEmpty())
-        return {};
-    int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
-    for (const QItemSelectionRange& range : selection) {
-        top = std::min(top, range.top());
-        bottom = std::max(bottom, range.bottom());
-        left = std::min(left, range.left());
-        right = std::max(right, range.right());
-    }
-    QString text;
-    for (int r = top; r <= bottom; ++r) {
-        for (int c = left; c <= right; ++c) {
-            if (c > left)
-                text += QLatin1Char('\t');
-            text += model_->index(r, c).data(Qt::DisplayRole).toString();
-        }
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
-
-void RecorderWindow::copySelection() {
-    const QString text = selectionText();
-    if (!text.isEmpty())
-        QGuiApplication::clipboard()->setText(text);
-}
-
-bool RecorderWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tavke_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Copy)) {
-            copySelection();
-            return true;
-        }
-        // Selecting the whole grid (to copy it) types nothing.
-        if (key->matches(QKeySequence::SelectAll))
-            return QMainWindow::eventFilter(watched, event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
-            key->key() != Qt::Key_Escape &&
-            FilterKeyPress(watched, key, [this](QChar& c) { tavkeKeyPress(c); }))
-            return true;
-    }
-    if (watched == tavke_ && event->type() == QEvent::InputMethod) {
-        // Text committed with no editor open: typed key by key, the first
-        // opening the editor on the current cell.
-        auto* im = static_cast<QInputMethodEvent*>(event);
-        if (!im->commitString().isEmpty() && im->preeditString().isEmpty()) {
-            TypeText(tavke_, im->commitString());
-            return true;
-        }
-        if (TypeCommittedText(tavke_, event))
-            return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace radexo::ui

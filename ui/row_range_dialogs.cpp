@@ -9,7 +9,7 @@
 #include "ui/fixed_dialog.h"
 #include "ui/platform.h"
 #include "ui/prompted_field.h"
-#include "ui/window_set.h"
+#include "ui/utf8.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
@@ -21,16 +21,6 @@ constexpr int kClientHeight = 163;
 constexpr int kFontSize = 12;
 
 const QString kInitialRowCountNote = QStringLiteral("当前表格的总行数");
-
-RowRangeOutcome RunAdd(RecordTable& table, Whole total, std::string_view count,
-                       std::string_view position) {
-    return AddRows(table, total, count, position);
-}
-
-RowRangeOutcome RunDelete(RecordTable& table, Whole total, std::string_view first,
-                          std::string_view last) {
-    return DeleteRows(table, total, first, last);
-}
 
 const RowRangeDesign& AddRowsDesign() {
     static const RowRangeDesign design{
@@ -45,7 +35,7 @@ const RowRangeDesign& AddRowsDesign() {
         QStringLiteral("增加"),
         QStringLiteral("增加的行数和增加行的起始位置均不能为0，增加行的起\r\n"
                        "始位置不能大于表格总行数。"),
-        RunAdd,
+        AddRows,
     };
     return design;
 }
@@ -62,28 +52,20 @@ const RowRangeDesign& DeleteRowsDesign() {
         true,
         QStringLiteral("删除"),
         QStringLiteral("删除行的起始位置和结束位置均不能为0，均不能大于表\r\n格总行数。"),
-        RunDelete,
+        DeleteRows,
     };
     return design;
 }
 
-std::string Utf8(const QLineEdit* field) {
-    return field->text().toStdString();
-}
-
 }  // namespace
 
-RowRangeDialog::RowRangeDialog(WindowSet& windows, const RowRangeDesign& design)
-    : windows_(windows), design_(design) {
-    setObjectName(design.className);
-    setWindowTitle(design.caption);
-    setFont(DesignFont(kSansFont, kFontSize));
+RowRangeDialog::RowRangeDialog(RecorderLookup lookup, const RowRangeDesign& design)
+    : RecorderDialog(std::move(lookup)), design_(design) {
+    beginBuild(design.className, design.caption, kFontSize);
     createControls();
     placeControls();
     connectControls();
-    MakeFixedDialog(this, kClientWidth, kClientHeight);
-    CentreOnDesktop(this);
-    EnterOnFirstActivation(this, left_);
+    endBuild(kClientWidth, kClientHeight, left_);
 }
 
 void RowRangeDialog::createControls() {
@@ -147,8 +129,8 @@ void RowRangeDialog::connectControls() {
     connect(add_, &QPushButton::clicked, this, &RowRangeDialog::addClick);
 }
 
-void RowRangeDialog::openFrom(RecorderWindow& caller, const QString&) {
-    callerTag_ = caller.callerTag();
+void RowRangeDialog::openFrom(RecorderHost& caller, RecorderCommand) {
+    setCallerTag(CallerTagOf(caller));
     rowTotal_ = caller.table().rowCount();
     const QString note = QString::fromStdString(RowCountNote(rowTotal_));
     Label2_->setText(note);
@@ -160,31 +142,23 @@ void RowRangeDialog::openFrom(RecorderWindow& caller, const QString&) {
 }
 
 void RowRangeDialog::addClick() {
-    RecorderWindow* caller = windows_.recorderForCallerTag(callerTag_);
+    RecorderHost* caller = callerByTag();
     if (!caller)
         return;
-    Guarded([&] {
-        RowRangeOutcome outcome;
-        {
-            BusyCursor busy;
-            outcome = design_.run(caller->table(), rowTotal_, Utf8(left_), Utf8(right_));
-            if (outcome.succeeded())
-                caller->rowCountChanged();
-        }
-        if (outcome.warning) {
-            ShowWarning(QString::fromStdString(*outcome.warning));
-        } else if (outcome.error) {
-            ShowErrorBox(QString::fromStdString(*outcome.error));
-        } else {
-            hide();
-            left_->clear();
-            right_->clear();
-        }
-    });
+    DialogOutcome outcome;
+    {
+        BusyCursor busy;
+        outcome = design_.run(caller->table(), rowTotal_, ToUtf8(left_), ToUtf8(right_));
+    }
+    if (finish(caller, outcome)) {
+        hide();
+        left_->clear();
+        right_->clear();
+    }
 }
 
-TForm8::TForm8(WindowSet& windows) : RowRangeDialog(windows, AddRowsDesign()) {}
+TForm8::TForm8(RecorderLookup lookup) : RowRangeDialog(std::move(lookup), AddRowsDesign()) {}
 
-TForm9::TForm9(WindowSet& windows) : RowRangeDialog(windows, DeleteRowsDesign()) {}
+TForm9::TForm9(RecorderLookup lookup) : RowRangeDialog(std::move(lookup), DeleteRowsDesign()) {}
 
 }  // namespace radexo::ui

@@ -1,7 +1,7 @@
 // TForm8 (add several rows) and TForm9 (delete several rows): two small
 // modeless dialogs of the same build that serve both recorders. Each exists
-// once; the recorder that opened it last (its caller tag, looked up in the
-// window set when the button is pressed) is the one it changes.
+// once; the recorder that opened it last (its caller tag, looked up when the
+// button is pressed) is the one it changes.
 //
 // The window only reads its two fields, hands them with the held caller tag
 // and row total to the core (core/row_range_dialogs.h), and applies the
@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "core/row_range_dialogs.h"
-#include "ui/recorder_window.h"
+#include "ui/recorder_dialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -23,8 +23,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace radexo::ui {
-
-class WindowSet;
 
 // What tells the two dialogs apart: names, texts and the core function.
 struct RowRangeDesign {
@@ -44,34 +42,31 @@ struct RowRangeDesign {
     bool openerSetsLeft;
     QString buttonText;
     QString ruleNote;
-    RowRangeOutcome (*run)(RecordTable& table, Whole rowTotal, std::string_view left,
+    DialogOutcome (*run)(RecordTable& table, Whole rowTotal, std::string_view left,
                            std::string_view right);
 };
 
-class RowRangeDialog : public QWidget, public RecorderDialog {
+class RowRangeDialog : public RecorderDialog {
     Q_OBJECT
 public:
     // Stores the caller's tag and row count, writes the row count note, puts
     // the caller's current row into its position field, and shows the dialog.
-    void openFrom(RecorderWindow& caller, const QString& command) override;
+    void openFrom(RecorderHost& caller, RecorderCommand command) override;
 
     // The button: checks, then the insertion or deletion.
     void addClick();
 
-    const QString& callerTag() const { return callerTag_; }
     Whole rowTotal() const { return rowTotal_; }
 
 protected:
-    RowRangeDialog(WindowSet& windows, const RowRangeDesign& design);
+    RowRangeDialog(RecorderLookup lookup, const RowRangeDesign& design);
 
 private:
     void createControls();
     void placeControls();
     void connectControls();
 
-    WindowSet& windows_;
     const RowRangeDesign& design_;
-    QString callerTag_;
     Whole rowTotal_ = 0;
 
     QGroupBox* GroupBox1_ = nullptr;
@@ -89,14 +84,14 @@ private:
 class TForm8 : public RowRangeDialog {
     Q_OBJECT
 public:
-    explicit TForm8(WindowSet& windows);
+    explicit TForm8(RecorderLookup lookup);
 };
 
 // Delete several rows: addbegin to addend.
 class TForm9 : public RowRangeDialog {
     Q_OBJECT
 public:
-    explicit TForm9(WindowSet& windows);
+    explicit TForm9(RecorderLookup lookup);
 };
 
 }  // namespace radexo::ui

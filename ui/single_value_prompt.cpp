@@ -10,37 +10,34 @@
 #include "ui/fixed_dialog.h"
 #include "ui/platform.h"
 #include "ui/prompted_field.h"
-#include "ui/window_set.h"
+#include "ui/utf8.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
 
 namespace {
 
-QString U(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::optional<FormatValue> ValueOfCommand(const QString& command) {
-    if (command == QLatin1String("setrowheight"))
-        return FormatValue::RowHeight;
-    if (command == QLatin1String("settableheight"))
-        return FormatValue::TableHeight;
-    if (command == QLatin1String("settablewidth"))
-        return FormatValue::TableWidth;
-    return std::nullopt;
+std::optional<FormatValue> ValueOfCommand(RecorderCommand command) {
+    switch (command) {
+        case RecorderCommand::RowHeight:
+            return FormatValue::RowHeight;
+        case RecorderCommand::TableHeight:
+            return FormatValue::TableHeight;
+        case RecorderCommand::TableWidth:
+            return FormatValue::TableWidth;
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace
 
-TForm6::TForm6(WindowSet& windows) : windows_(windows) {
-    setObjectName(QStringLiteral("TForm6"));
-    setWindowTitle(QStringLiteral("请输入"));
-    setFont(DesignFont(kSansFont, 11));
+TForm6::TForm6(RecorderLookup lookup) : RecorderDialog(std::move(lookup)) {
+    beginBuild(QStringLiteral("TForm6"), QStringLiteral("请输入"), 11);
     createControls();
     placeControls();
     connectControls();
-    MakeFixedDialog(this, kClientWidth, kRestingOuterHeight - kDialogFrameHeight);
+    endBuild(kClientWidth, kRestingOuterHeight - kDialogFrameHeight, nullptr);
     setOpenedSize(false);
     CentreOnDesktop(this);
 }
@@ -90,18 +87,18 @@ void TForm6::setOpenedSize(bool opened) {
     setFixedSize(kClientWidth, outer - kDialogFrameHeight);
 }
 
-void TForm6::openFrom(RecorderWindow& caller, const QString& command) {
+void TForm6::openFrom(RecorderHost& caller, RecorderCommand command) {
     const std::optional<FormatValue> value = ValueOfCommand(command);
     if (!value)
         return;
     const SingleValuePromptTexts texts = SingleValuePromptTextsFor(*value);
-    callerTag_ = caller.callerTag();
-    valueWord_ = U(FormatValueWord(*value));
-    setWindowTitle(U(texts.caption));
-    Groupbox1_->setTitle(U(texts.groupCaption));
+    setCallerTag(CallerTagOf(caller));
+    valueWord_ = ToQString(FormatValueWord(*value));
+    setWindowTitle(ToQString(texts.caption));
+    Groupbox1_->setTitle(ToQString(texts.groupCaption));
     Groupbox1_->setAccessibleName(Groupbox1_->title());
     information_->setAccessibleName(Groupbox1_->title());
-    noticeText_ = U(texts.notice);
+    noticeText_ = ToQString(texts.notice);
     notice_->setText(LabelLines(noticeText_));
     notice_->setAccessibleName(notice_->text());
     const bool wasVisible = isVisible();
@@ -117,31 +114,15 @@ void TForm6::okKeyPress(QChar& key) {
 }
 
 void TForm6::okClick() {
-    Guarded([this] {
-        RecorderWindow* caller = windows_.recorderForCallerTag(callerTag_);
-        const FormatOutcome outcome =
-            ConfirmSingleValue(valueWord_.toStdString(), information_->text().toStdString(),
-                               caller ? &caller->table() : nullptr);
-        if (outcome.IsWarning()) {
-            ShowWarning(U(outcome.warning));
-            return;
-        }
-        if (caller && outcome.changed) {
-            caller->applyFormat();
-            caller->refreshFormatPanels();
-            if (valueWord_ != U(FormatValueWord(FormatValue::RowHeight))) {
-                // The window is laid out around the table as the default
-                // format lays it out, so the status bars stay clear of the
-                // grid.
-                caller->resizeToTable();
-                caller->centreOnDesktop();
-            }
-        }
-        hide();
-        setOpenedSize(false);
-        information_->clear();
-        callerTag_.clear();
-    });
+    RecorderHost* caller = callerByTag();
+    const DialogOutcome outcome = ConfirmSingleValue(
+        ToUtf8(valueWord_), ToUtf8(information_), caller ? &caller->table() : nullptr);
+    if (!finish(caller, outcome))
+        return;
+    hide();
+    setOpenedSize(false);
+    information_->clear();
+    setCallerTag(QString());
 }
 
 }  // namespace radexo::ui

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/recorder_window.h"
+#include "ui/recorder_dialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -21,22 +21,19 @@ class QPushButton;
 
 namespace radexo::ui {
 
-class WindowSet;
-
-class TForm6 : public QWidget, public RecorderDialog {
+class TForm6 : public RecorderDialog {
     Q_OBJECT
 public:
-    explicit TForm6(WindowSet& windows);
+    explicit TForm6(RecorderLookup lookup);
 
-    // From the "格式" menu of a recorder: "setrowheight", "settableheight" or
-    // "settablewidth"; any other command is ignored.
-    void openFrom(RecorderWindow& caller, const QString& command) override;
+    // From the "格式" menu of a recorder: the row height, the table height or
+    // the table width; any other command is ignored.
+    void openFrom(RecorderHost& caller, RecorderCommand command) override;
 
     void okClick();
     // The key filter of `information`: digits and backspace pass.
     void okKeyPress(QChar& key);
 
-    const QString& callerTag() const { return callerTag_; }
     const QString& valueWord() const { return valueWord_; }
     // The notice as the opener set it, line breaks included.
     const QString& noticeText() const { return noticeText_; }
@@ -56,8 +53,6 @@ private:
     // Window and group box at their resting or opened heights.
     void setOpenedSize(bool opened);
 
-    WindowSet& windows_;
-    QString callerTag_;
     QString valueWord_;
     QString noticeText_;
 

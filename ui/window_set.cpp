@@ -25,24 +25,57 @@ WindowSet::WindowSet() {
         windows_[static_cast<int>(id)] = std::move(window);
         return raw;
     };
+    // The recorders find their dialogs, and the dialogs their recorders,
+    // through these two; both are asked only once every window exists.
+    const DialogLookup dialogs = [this](RecorderCommand command) {
+        return static_cast<RecorderDialog*>(window(DialogOf(command)));
+    };
+    const RecorderLookup recorders = [this](RecorderKind kind) -> RecorderHost* {
+        return recorder(kind);
+    };
     form1_ = static_cast<TForm1*>(keep(FormId::Form1, std::make_unique<TForm1>(*this)));
     form2_ = static_cast<TForm2*>(keep(FormId::Form2, std::make_unique<TForm2>(*this)));
-    form3_ = static_cast<TForm3*>(keep(FormId::Form3, std::make_unique<TForm3>(*this)));
-    form4_ = static_cast<TForm4*>(keep(FormId::Form4, std::make_unique<TForm4>(*this)));
+    form3_ = static_cast<TForm3*>(keep(FormId::Form3, std::make_unique<TForm3>(dialogs)));
+    form4_ = static_cast<TForm4*>(keep(FormId::Form4, std::make_unique<TForm4>(dialogs)));
     keep(FormId::Form5, std::make_unique<TForm5>(*this));
-    keep(FormId::Form6, std::make_unique<TForm6>(*this));
-    keep(FormId::Form7, std::make_unique<TForm7>(*this));
-    keep(FormId::Form8, std::make_unique<TForm8>(*this));
-    keep(FormId::Form9, std::make_unique<TForm9>(*this));
-    keep(FormId::Form10, std::make_unique<TForm10>(*this));
-    keep(FormId::Form11, std::make_unique<TForm11>(*this));
-    keep(FormId::Form12, std::make_unique<TForm12>(*this));
+    keep(FormId::Form6, std::make_unique<TForm6>(recorders));
+    keep(FormId::Form7, std::make_unique<TForm7>(recorders));
+    keep(FormId::Form8, std::make_unique<TForm8>(recorders));
+    keep(FormId::Form9, std::make_unique<TForm9>(recorders));
+    keep(FormId::Form10, std::make_unique<TForm10>(recorders));
+    keep(FormId::Form11, std::make_unique<TForm11>(recorders));
+    keep(FormId::Form12, std::make_unique<TForm12>(recorders));
     keep(FormId::Form51, std::make_unique<TForm51>());
     keep(FormId::Form52, std::make_unique<TForm52>());
-    // Commands that show windows follow the windows that exist now.
-    form1_->updateWindowCommands();
-    form3_->updateWindowCommands();
-    form4_->updateWindowCommands();
+}
+
+FormId WindowSet::DialogOf(RecorderCommand command) {
+    switch (command) {
+        case RecorderCommand::AddRows:
+            return FormId::Form8;
+        case RecorderCommand::DeleteRows:
+            return FormId::Form9;
+        case RecorderCommand::RowHeight:
+        case RecorderCommand::TableHeight:
+        case RecorderCommand::TableWidth:
+            return FormId::Form6;
+        case RecorderCommand::ColumnWidths:
+            return FormId::Form7;
+        case RecorderCommand::FirstColumnConstant:
+        case RecorderCommand::SecondColumnConstant:
+            return FormId::Form10;
+        case RecorderCommand::FirstColumnProgression:
+        case RecorderCommand::SecondColumnProgression:
+            return FormId::Form11;
+        case RecorderCommand::Properties:
+            return FormId::Form12;
+    }
+    return FormId::Form12;
+}
+
+RecorderWindow* WindowSet::recorder(RecorderKind kind) const {
+    return kind == RecorderKind::Power ? static_cast<RecorderWindow*>(form3_)
+                                       : static_cast<RecorderWindow*>(form4_);
 }
 
 WindowSet::~WindowSet() {
@@ -66,22 +99,6 @@ std::vector<QWidget*> WindowSet::windows() const {
         if (window)
             result.push_back(window.get());
     return result;
-}
-
-RecorderWindow* WindowSet::recorderForCallerTag(const QString& tag) const {
-    if (tag == QLatin1String("Unit4"))
-        return form4_;
-    if (tag == QLatin1String("Unit3"))
-        return form3_;
-    return nullptr;
-}
-
-RecorderWindow* WindowSet::recorderForKindWord(const QString& word) const {
-    if (word == QStringLiteral("乘方"))
-        return form3_;
-    if (word == QStringLiteral("开方"))
-        return form4_;
-    return nullptr;
 }
 
 void WindowSet::showMainWindow() {

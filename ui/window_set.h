@@ -1,13 +1,14 @@
 // The program's windows: each created once, hidden, in a fixed order, and
-// kept until the set is destroyed. Windows find their peers here.
-//
-// A window that is not part of the program yet has no instance; commands that
-// would show it are disabled.
+// kept until the set is destroyed. The main window finds the windows it shows
+// here; the recorders and their dialogs find each other through the lookups
+// the set hands them (ui/recorder_dialog.h).
 #pragma once
 
 #include <array>
 #include <memory>
 #include <vector>
+
+#include "core/recorder_kind.h"
 
 class QString;
 class QWidget;
@@ -19,6 +20,7 @@ class TForm2;
 class TForm3;
 class TForm4;
 class RecorderWindow;
+enum class RecorderCommand;
 
 // The windows in creation order.
 enum class FormId {
@@ -55,11 +57,9 @@ public:
     TForm2* form2() const { return form2_; }
     TForm3* form3() const { return form3_; }
     TForm4* form4() const { return form4_; }
-    // The recorder a dialog was opened from: by its caller tag, compared
-    // exactly, "Unit4" first, then "Unit3"; by its kind word, "乘方" or
-    // "开方". nullptr for any other text.
-    RecorderWindow* recorderForCallerTag(const QString& tag) const;
-    RecorderWindow* recorderForKindWord(const QString& word) const;
+    RecorderWindow* recorder(RecorderKind kind) const;
+    // The dialog window that serves a recorder's command.
+    static FormId DialogOf(RecorderCommand command);
 
     // Shows the main window; the program's event loop runs after this.
     void showMainWindow();

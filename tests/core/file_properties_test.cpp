@@ -25,7 +25,7 @@ TEST(FileProperties, StartTextsKeepTheirTrailingBlanks) {
 
     // Confirming the power recorder's start texts unchanged makes the credit
     // an introduction.
-    ASSERT_TRUE(ConfirmFileProperties("乘方", LoadFileProperties(power), &power));
+    ASSERT_EQ(ConfirmFileProperties("乘方", LoadFileProperties(power), &power).change, TableChange::Texts());
     EXPECT_EQ(power.title(), "乘方记录器");
     EXPECT_EQ(power.introLine(), "简介：Made By Vornak   ");
 }
@@ -54,7 +54,7 @@ TEST(FileProperties, ConfirmedTexts) {
     };
     for (const Case& c : cases) {
         RecordTable table(*KindForKindWord(c.kindWord));
-        ASSERT_TRUE(ConfirmFileProperties(c.kindWord, c.fields, &table)) << c.what;
+        ASSERT_EQ(ConfirmFileProperties(c.kindWord, c.fields, &table).change, TableChange::Texts()) << c.what;
         EXPECT_EQ(table.title(), c.title) << c.what;
         EXPECT_EQ(table.introLine(), c.introLine) << c.what;
         // Opening the dialog again shows what was confirmed (the emptied
@@ -67,7 +67,7 @@ TEST(FileProperties, ConfirmedTexts) {
 
 TEST(FileProperties, ReopeningAfterAPrefixedIntroductionShowsOnePrefix) {
     RecordTable table(RecorderKind::Root);
-    ASSERT_TRUE(ConfirmFileProperties("开方", {"t", "简介：内容"}, &table));
+    ASSERT_EQ(ConfirmFileProperties("开方", {"t", "简介：内容"}, &table).change, TableChange::Texts());
     EXPECT_EQ(LoadFileProperties(table).introduction, "简介：内容");
     // Only the first prefix is removed, wherever it stands.
     table.setIntroLine("前言简介：后文简介：");
@@ -76,8 +76,8 @@ TEST(FileProperties, ReopeningAfterAPrefixedIntroductionShowsOnePrefix) {
 
 TEST(FileProperties, AnUnknownKindWordWritesNothing) {
     RecordTable table(RecorderKind::Power);
-    EXPECT_FALSE(ConfirmFileProperties("平方", {"x", "y"}, &table));
-    EXPECT_FALSE(ConfirmFileProperties("乘方", {"x", "y"}, nullptr));
+    EXPECT_TRUE(ConfirmFileProperties("平方", {"x", "y"}, &table).change.empty());
+    EXPECT_TRUE(ConfirmFileProperties("乘方", {"x", "y"}, nullptr).change.empty());
     EXPECT_EQ(table.title(), "乘方记录器");
     EXPECT_EQ(table.introLine(), "Made By Vornak   ");
 }

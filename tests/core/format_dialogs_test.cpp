@@ -12,14 +12,12 @@ namespace {
 // "N:" done without a change, "E:" number error.
 template <class Confirm>
 std::string Outcome(Confirm&& confirm) {
-    try {
-        FormatOutcome outcome = confirm();
-        if (outcome.IsWarning())
-            return "W:" + outcome.warning;
-        return outcome.changed ? "D:" : "N:";
-    } catch (const NumberError& e) {
-        return std::string("E:") + e.what();
-    }
+    const DialogOutcome outcome = confirm();
+    if (outcome.warning)
+        return "W:" + *outcome.warning;
+    if (outcome.error)
+        return "E:" + *outcome.error;
+    return outcome.change.empty() ? "N:" : "D:";
 }
 
 // The message the table gives for a refused value.
@@ -85,11 +83,15 @@ TEST(SingleValuePrompt, ChecksInOrderWithTheirWarnings) {
 
 TEST(SingleValuePrompt, EachValueChangesOnlyItsOwnField) {
     RecordTable table(RecorderKind::Root);
-    ASSERT_FALSE(ConfirmSingleValue("行高", "25", &table).IsWarning());
+    // The table's size lays the window out around it again; the row height
+    // does not.
+    TableChange sized = TableChange::Format();
+    sized.windowToTable = true;
+    EXPECT_EQ(ConfirmSingleValue("行高", "25", &table).change, TableChange::Format());
     EXPECT_EQ(table.rowHeight(), 25);
-    ASSERT_FALSE(ConfirmSingleValue("表格高度", "300", &table).IsWarning());
+    EXPECT_EQ(ConfirmSingleValue("表格高度", "300", &table).change, sized);
     EXPECT_EQ(table.tableHeight(), 300);
-    ASSERT_FALSE(ConfirmSingleValue("表格宽度", "00", &table).IsWarning());
+    EXPECT_EQ(ConfirmSingleValue("表格宽度", "00", &table).change, sized);
     EXPECT_EQ(table.tableWidth(), 0);
     TableFormat expected;
     expected.rowHeight = 25;

@@ -60,11 +60,10 @@ TEST(AddRows, InsertsBlankRowsAndMovesTheRestDownInBothRecorders) {
             RecordTable table = Lettered(kind, c.before);
             table.setCurrentRow(2);
             Whole current = table.currentRow();
-            RowRangeOutcome outcome = AddRows(table, table.rowCount(), c.first, c.second);
+            DialogOutcome outcome = AddRows(table, table.rowCount(), c.first, c.second);
             ASSERT_TRUE(outcome.succeeded());
             EXPECT_EQ(Letters(table), c.after);
-            EXPECT_EQ(outcome.rows.first, c.rowsFirst);
-            EXPECT_EQ(outcome.rows.last, c.rowsLast);
+            EXPECT_EQ(outcome.change, TableChange::Inserted({c.rowsFirst, c.rowsLast}));
             EXPECT_EQ(table.currentRow(), current);
             EXPECT_EQ(table.cellText(0, table.rowCount()), WholeToText(table.rowCount()));
         }
@@ -82,11 +81,12 @@ TEST(DeleteRows, RemovesTheRangeAndMovesTheRestUpInBothRecorders) {
         for (const RangeCase& c : cases) {
             SCOPED_TRACE(c.before + " -" + c.first + ".." + c.second);
             RecordTable table = Lettered(kind, c.before);
-            RowRangeOutcome outcome = DeleteRows(table, table.rowCount(), c.first, c.second);
+            DialogOutcome outcome = DeleteRows(table, table.rowCount(), c.first, c.second);
             ASSERT_TRUE(outcome.succeeded());
             EXPECT_EQ(Letters(table), c.after);
-            EXPECT_EQ(outcome.rows.first, c.rowsFirst);
-            EXPECT_EQ(outcome.rows.last, c.rowsLast);
+            // Every row removed leaves one blank row: all rows changed.
+            EXPECT_EQ(outcome.change, c.after == "." ? TableChange::AllRows()
+                                                     : TableChange::Removed({c.rowsFirst, c.rowsLast}));
             EXPECT_EQ(table.cellText(0, 1), "1");
         }
     }
@@ -115,7 +115,7 @@ struct RefusalCase {
     std::string error;
 };
 
-void ExpectRefused(const RowRangeOutcome& outcome, const RefusalCase& c, const RecordTable& table) {
+void ExpectRefused(const DialogOutcome& outcome, const RefusalCase& c, const RecordTable& table) {
     EXPECT_FALSE(outcome.succeeded());
     EXPECT_EQ(outcome.warning.value_or(""), c.warning);
     EXPECT_EQ(outcome.error.value_or(""), c.error);
@@ -185,7 +185,7 @@ TEST(AddRows, WorksOnTheTableAsItIsNowWithinTheCapturedTotal) {
     // Opened at 3 rows; two rows appended since. Insertion at 2 moves all the
     // rows after it, the new ones included.
     RecordTable table = Lettered(P, "ABCDE");
-    RowRangeOutcome outcome = AddRows(table, 3, "1", "2");
+    DialogOutcome outcome = AddRows(table, 3, "1", "2");
     ASSERT_TRUE(outcome.succeeded());
     EXPECT_EQ(Letters(table), "A.BCDE");
 }
@@ -196,11 +196,11 @@ TEST(AddRows, StopsAtTheRowLimitWithNothingChanged) {
     table.setRowHeight(RecordTable::kMaxPixels);
     ASSERT_EQ(table.maxDataRows(), 127);
 
-    RowRangeOutcome refused = AddRows(table, 9, "119", "1");
+    DialogOutcome refused = AddRows(table, 9, "119", "1");
     EXPECT_EQ(refused.warning.value_or(""),
               "表格行数128超出上限：行高为16777215像素时，表格最多只能有127行");
     EXPECT_EQ(table.rowCount(), 9);
-    RowRangeOutcome huge = AddRows(table, 9, "2147483647", "1");
+    DialogOutcome huge = AddRows(table, 9, "2147483647", "1");
     EXPECT_EQ(huge.warning.value_or(""),
               "表格行数2147483656超出上限：行高为16777215像素时，表格最多只能有127行");
     EXPECT_EQ(table.rowCount(), 9);

@@ -39,13 +39,17 @@ bool Render(QWidget* window, const QDir& dir, const QString& name) {
 // Form6-Unit3-setrowheight.png and so on.
 bool RenderRecorderDialogs(radexo::ui::WindowSet& windows, const QDir& dir) {
     using radexo::ui::FormId;
+    using radexo::ui::RecorderCommand;
     const struct {
         FormId dialog;
-        const char* command;
+        RecorderCommand command;
+        const char* name;
     } openers[] = {
-        {FormId::Form6, "setrowheight"},     {FormId::Form6, "settableheight"},
-        {FormId::Form6, "settablewidth"},    {FormId::Form7, "setcolwidth"},
-        {FormId::Form12, "propertyshowing"},
+        {FormId::Form6, RecorderCommand::RowHeight, "setrowheight"},
+        {FormId::Form6, RecorderCommand::TableHeight, "settableheight"},
+        {FormId::Form6, RecorderCommand::TableWidth, "settablewidth"},
+        {FormId::Form7, RecorderCommand::ColumnWidths, "setcolwidth"},
+        {FormId::Form12, RecorderCommand::Properties, "propertyshowing"},
     };
     bool ok = true;
     for (radexo::ui::RecorderWindow* recorder :
@@ -54,13 +58,10 @@ bool RenderRecorderDialogs(radexo::ui::WindowSet& windows, const QDir& dir) {
         radexo::ui::ShowAndRaise(recorder);
         for (const auto& o : openers) {
             QWidget* dialog = windows.window(o.dialog);
-            auto* opener = dynamic_cast<radexo::ui::RecorderDialog*>(dialog);
-            if (!opener)
-                continue;
-            opener->openFrom(*recorder, QString::fromLatin1(o.command));
+            static_cast<radexo::ui::RecorderDialog*>(dialog)->openFrom(*recorder, o.command);
             ok = Render(dialog, dir,
                         dialog->objectName() + QLatin1Char('-') + recorder->callerTag() +
-                            QLatin1Char('-') + QString::fromLatin1(o.command)) &&
+                            QLatin1Char('-') + QString::fromLatin1(o.name)) &&
                  ok;
             dialog->hide();
         }
@@ -69,9 +70,9 @@ bool RenderRecorderDialogs(radexo::ui::WindowSet& windows, const QDir& dir) {
     // The root recorder after its table height was set to 300 through the
     // prompt: the status bars sit below the grid.
     radexo::ui::RecorderWindow* root = windows.form4();
-    if (auto* prompt = dynamic_cast<radexo::ui::TForm6*>(windows.window(FormId::Form6))) {
+    if (auto* prompt = static_cast<radexo::ui::TForm6*>(windows.window(FormId::Form6))) {
         radexo::ui::ShowAndRaise(root);
-        prompt->openFrom(*root, QStringLiteral("settableheight"));
+        prompt->openFrom(*root, RecorderCommand::TableHeight);
         prompt->findChild<QLineEdit*>(QStringLiteral("information"))
             ->setText(QStringLiteral("300"));
         prompt->okClick();
@@ -136,15 +137,15 @@ int main(int argc, char** argv) {
             table.ApplyEdit(2, i + 1, r.rows[i][1]);
         }
         table.setIntroLine(r.intro);
-        r.window->rowsChanged({1, 3});
-        r.window->refreshTitleAndIntro();
+        r.window->apply(radexo::TableChange::Cells({1, 3}));
+        r.window->apply(radexo::TableChange::Texts());
         ok = Render(r.window, dir, QString::fromLatin1(r.name)) && ok;
         r.window->hide();
     }
 
     // The row and fill dialogs as the root recorder opens them (its column
     // words are the longest).
-    radexo::ui::RecorderWindow* root = windows.recorderForCallerTag(QStringLiteral("Unit4"));
+    radexo::ui::RecorderWindow* root = windows.form4();
     const std::pair<void (radexo::ui::RecorderWindow::*)(), radexo::ui::FormId> openers[] = {
         {&radexo::ui::RecorderWindow::addmorerowClick, radexo::ui::FormId::Form8},
         {&radexo::ui::RecorderWindow::delmorerowClick, radexo::ui::FormId::Form9},

@@ -34,7 +34,7 @@ protected:
     static void fillFirstColumn(RecorderWindow* window, Whole n) {
         for (Whole r = 1; r <= n; ++r)
             window->table().setCell(1, r, std::to_string(r));
-        window->rowsChanged({1, n});
+        window->apply(TableChange::Cells({1, n}));
     }
 
     static std::vector<std::string> firstColumn(RecorderWindow* window) {
@@ -151,7 +151,7 @@ TEST_P(RecordGridTest, InputMethodTextMeetsTheCellFilter) {
     RecorderWindow* w = open();
     QTableView* view = grid(w);
     w->table().setCell(2, 2, "2");
-    w->rowsChanged({2, 2});
+    w->apply(TableChange::Cells({2, 2}));
     clickCell(view, 1, 2);
     Settle();
     // Committed with no editor open: the editor opens on the current cell.

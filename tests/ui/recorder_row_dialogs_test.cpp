@@ -28,8 +28,8 @@ namespace {
 
 class RecorderDialogsTest : public UiTest {
 protected:
-    RecorderWindow* power() { return windows().recorderForCallerTag(QStringLiteral("Unit3")); }
-    RecorderWindow* root() { return windows().recorderForCallerTag(QStringLiteral("Unit4")); }
+    RecorderWindow* power() { return windows().form3(); }
+    RecorderWindow* root() { return windows().form4(); }
     QWidget* dialog(FormId id) { return windows().window(id); }
 
 
@@ -41,7 +41,7 @@ protected:
             std::string l(1, letters[i]);
             table.setRow(static_cast<Whole>(i) + 1, {l, l + "2", l + "3"});
         }
-        recorder->rowCountChanged();
+        recorder->apply(TableChange::AllRows());
     }
 
     std::string firstCells(RecorderWindow* recorder) {

@@ -255,7 +255,7 @@ TEST_F(RecorderWindowTest, WindowsStartWithTheirCaptionsPanelsAndIntroductions) 
     EXPECT_EQ(powerIntro->panelCount(), 1);
     EXPECT_EQ(powerIntro->panelText(0), QStringLiteral("Made By Vornak   "));
     power->table().setIntroLine("简介：二的乘方");
-    power->refreshTitleAndIntro();
+    power->apply(TableChange::Texts());
     EXPECT_EQ(powerIntro->panelText(0), QStringLiteral("简介：二的乘方"));
 
     RecorderWindow* root = open(RecorderKind::Root);
@@ -268,15 +268,12 @@ TEST_F(RecorderWindowTest, WindowsStartWithTheirCaptionsPanelsAndIntroductions) 
     auto* rootIntro = find<StatusPanels>(root, QStringLiteral("stat3"));
     EXPECT_EQ(rootIntro->panelText(0), QStringLiteral("简介：开方记录器 "));
     root->table().setIntroLine("简介：立方根");
-    root->refreshTitleAndIntro();
+    root->apply(TableChange::Texts());
     EXPECT_EQ(rootIntro->panelText(0), QStringLiteral("简介：立方根"));
     EXPECT_EQ(rootIntro->panelText(1), QStringLiteral(" Made By Vornak "));
 
-    EXPECT_EQ(windows().recorderForCallerTag(QStringLiteral("Unit3")), power);
-    EXPECT_EQ(windows().recorderForCallerTag(QStringLiteral("Unit4")), root);
-    EXPECT_EQ(windows().recorderForCallerTag(QStringLiteral("unit4")), nullptr);
-    EXPECT_EQ(windows().recorderForKindWord(QStringLiteral("开方")), root);
-    EXPECT_EQ(windows().recorderForKindWord(QStringLiteral("乘方")), power);
+    EXPECT_EQ(windows().recorder(RecorderKind::Power), power);
+    EXPECT_EQ(windows().recorder(RecorderKind::Root), root);
 }
 
 TEST_F(RecorderWindowTest, TheRootRecordersCreditFitsItsPanel) {
@@ -415,7 +412,9 @@ TEST_F(RecorderWindowTest, AGridLargerThanTheWindowEndsAtItsEdges) {
     EXPECT_EQ(grid(w)->geometry(), QRect(16, 24, 494, 300));
     EXPECT_EQ(panel(w, "stat1", 2), QStringLiteral("表格宽度：600像素"));
     // Sized to the table, the window shows all of it.
-    w->resizeToTable();
+    TableChange sized;
+    sized.windowToTable = true;
+    w->apply(sized);
     EXPECT_EQ(w->outerSize(), QSize(642, 564));
     EXPECT_EQ(grid(w)->geometry(), QRect(16, 24, 600, 400));
     EXPECT_EQ(find<StatusPanels>(w, QStringLiteral("stat1"))->geometry(), QRect(0, 441, 632, 23));
@@ -425,7 +424,7 @@ TEST_F(RecorderWindowTest, RestoringTheDefaultFormatAfterAHeightChange) {
     RecorderWindow* w = open(RecorderKind::Root);
     w->table().setTableHeight(300);
     w->table().setRowHeight(31);
-    w->applyFormat();
+    w->apply(TableChange::Format());
     w->setOuterHeight(300 + 110);
     EXPECT_EQ(grid(w)->height(), 300);
     EXPECT_EQ(w->centralWidget()->size(), QSize(512, 356));
@@ -508,9 +507,9 @@ TEST_F(RecorderWindowTest, AppendAsksBothQuestionsInOrder) {
         w->table().setRowHeight(20);
         w->table().setTitle("乘方记录器");
         w->table().setIntroLine("Made By Vornak   ");
-        w->rowCountChanged();
-        w->applyFormat();
-        w->refreshTitleAndIntro();
+        w->apply(TableChange::AllRows());
+        w->apply(TableChange::Format());
+        w->apply(TableChange::Texts());
         platform_.answerOpen(file);
         platform_.answerQuestion(ok);
         platform_.answerQuestion(ok);
@@ -540,7 +539,7 @@ TEST_F(RecorderWindowTest, CommandsPastTheRowLimitAreRefusedWithAWarning) {
     // At this row height the grid holds 133 rows.
     w->table().setRowHeight(16'000'000);
     w->table().SetDataRowCount(RecordTable::MaxDataRowsFor(16'000'000));
-    w->rowCountChanged();
+    w->apply(TableChange::AllRows());
     const Whole rows = w->table().rowCount();
     ASSERT_EQ(rows, 133);
     Press(w, Qt::Key_Insert, Qt::ControlModifier);
@@ -587,7 +586,7 @@ TEST_F(RecorderWindowTest, CtrlCCopiesTheSelectedRangeAsTabSeparatedLines) {
     EXPECT_EQ(w->table().cell(1, 1), "2");
     // Ctrl+A selects the whole grid, which copies as a whole.
     w->table().SetDataRowCount(3);
-    w->rowCountChanged();
+    w->apply(TableChange::AllRows());
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("1\t2\t3\t8\n2\t5\t\t\n3\t\t\t\n"));
