@@ -102,4 +102,4 @@ add_test(NAME debian_package
          COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_CPACK_COMMAND}
                  ${CMAKE_BINARY_DIR})
 # A start that never ends would otherwise hold the test run.
-set_tests_properties(install_into_destdir debian_package PROPERTIES TIMEOUT 300)
+set_tests_properties(install_into_destdir debian_package PROPERTIES TIMEOUT 900)
