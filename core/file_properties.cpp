@@ -21,7 +21,7 @@ FilePropertiesFields LoadFileProperties(const RecordTable& table) {
 }
 
 DialogOutcome ConfirmFileProperties(std::string_view kindWord, const FilePropertiesFields& fields,
-                           RecordTable* table) {
+                                    RecordTable* table) {
     if (table == nullptr || !KindForKindWord(kindWord))
         return DialogOutcome::Done();
     const std::string fallback = std::string(kindWord) + "记录器";

@@ -35,7 +35,7 @@ FilePropertiesFields LoadFileProperties(const RecordTable& table);
 // CR LF: the change is the texts. Does nothing, with no change, when the kind
 // word names no recorder (table is then nullptr).
 DialogOutcome ConfirmFileProperties(std::string_view kindWord, const FilePropertiesFields& fields,
-                           RecordTable* table);
+                                    RecordTable* table);
 
 // The memo's text (lines separated by line feeds) as the table keeps it, lines
 // joined by CR LF, and back: CR LF, a lone CR or a lone LF each end a line.

@@ -35,7 +35,6 @@ struct SingleValuePromptTexts {
 };
 SingleValuePromptTexts SingleValuePromptTextsFor(FormatValue value);
 
-
 // The confirmations answer with a warning (nothing changed, the dialog stays
 // open with its texts), the message of an unreadable number, or done (the
 // dialog hides and empties its fields) with the change made, none when the

@@ -156,8 +156,6 @@ public:
     void DeleteAllRows();
     // N := n (at least 1); kept rows keep their cells, gained rows are blank.
     void SetDataRowCount(Whole n);
-    // Numbers are derived from positions; kept so callers can say what they mean.
-    void Renumber() {}
     void HideNumberColumn();
     void ShowNumberColumn();
 

@@ -29,7 +29,7 @@ std::string RowCountNote(Whole rowTotal) {
 }
 
 DialogOutcome AddRows(RecordTable& table, Whole rowTotal, std::string_view countText,
-                        std::string_view positionText) {
+                      std::string_view positionText) {
     try {
         std::optional<Whole> count = ReadRowField(countText, kAddCountPrompt);
         if (!count)
@@ -55,7 +55,7 @@ DialogOutcome AddRows(RecordTable& table, Whole rowTotal, std::string_view count
 }
 
 DialogOutcome DeleteRows(RecordTable& table, Whole rowTotal, std::string_view beginText,
-                           std::string_view endText) {
+                         std::string_view endText) {
     try {
         std::optional<Whole> first = ReadRowField(beginText, kDeleteBeginPrompt);
         if (!first)

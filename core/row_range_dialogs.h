@@ -36,18 +36,17 @@ inline constexpr const char* kDeleteRangeReversed = "删除行的起始位置不
 // "当前表格的总行数是" n "行。": the row count note of the four row dialogs.
 std::string RowCountNote(Whole rowTotal);
 
-
 // Inserts blank rows: countText is the text of the row count field, positionText
 // that of the position field (prompts included, as the fields show them).
 // On success the change names the rows inserted, numbered as after the
 // insertion, or the rows removed, numbered as before the removal (all rows
 // when every row was removed).
 DialogOutcome AddRows(RecordTable& table, Whole rowTotal, std::string_view countText,
-                        std::string_view positionText);
+                      std::string_view positionText);
 
 // Removes the rows from beginText to endText, inclusive. Removing every row
 // leaves one blank row.
 DialogOutcome DeleteRows(RecordTable& table, Whole rowTotal, std::string_view beginText,
-                           std::string_view endText);
+                         std::string_view endText);
 
 }  // namespace radexo

@@ -13,6 +13,7 @@
 #include "core/root_approximation.h"
 #include "ui/prompted_field.h"
 #include "ui/result_memo_view.h"
+#include "ui/utf8.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
@@ -26,9 +27,6 @@ constexpr int kControlFontSize = 12;
 const QString kResultFilter =
     QStringLiteral("求根结果文件(*.rtresult)|*.rtresult|文本文件(*.txt)|*.txt");
 
-std::string FilePath(const QString& fileName) {
-    return QFile::encodeName(fileName).toStdString();
-}
 
 }  // namespace
 

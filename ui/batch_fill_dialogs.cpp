@@ -11,6 +11,7 @@
 #include "ui/fixed_dialog.h"
 #include "ui/platform.h"
 #include "ui/prompted_field.h"
+#include "ui/utf8.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
@@ -21,10 +22,6 @@ constexpr int kFontSize = 12;
 // The word of the texts the dialogs are built with, replaced at the first show.
 const QString kDesignWord = QStringLiteral("xx");
 const QString kInitialRowCountNote = QStringLiteral("当前表格的总行数");
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 void SetLabel(QLabel* label, const QString& text) {
     label->setText(text);
@@ -48,19 +45,19 @@ BatchFillDialog::BatchFillDialog(RecorderLookup lookup, FillDialog dialog)
 
 void BatchFillDialog::createControls() {
     const FillDialogTexts texts = FillTexts(dialog_, kDesignWord.toStdString());
-    setWindowTitle(Q(texts.windowCaption));
-    GroupBox1_ = new QGroupBox(Q(texts.groupCaption), this);
+    setWindowTitle(ToQString(texts.windowCaption));
+    GroupBox1_ = new QGroupBox(ToQString(texts.groupCaption), this);
     NameControl(GroupBox1_, QStringLiteral("GroupBox1"), GroupBox1_->title());
 
-    addvaluex_ = new QLabel(Q(texts.valueLabel), GroupBox1_);
+    addvaluex_ = new QLabel(ToQString(texts.valueLabel), GroupBox1_);
     NameControl(addvaluex_, QStringLiteral("addvaluex"), addvaluex_->text());
-    addvalue_ = new QLineEdit(Q(texts.valuePrompt), GroupBox1_);
+    addvalue_ = new QLineEdit(ToQString(texts.valuePrompt), GroupBox1_);
     NameControl(addvalue_, QStringLiteral("addvalue"), addvaluex_->text());
     SetTextColour(addvalue_, kPromptColour);
     addvaluex_->setBuddy(addvalue_);
 
     if (dialog_ == FillDialog::Progression) {
-        addbatchx_ = new QLabel(Q(texts.stepLabel), GroupBox1_);
+        addbatchx_ = new QLabel(ToQString(texts.stepLabel), GroupBox1_);
         NameControl(addbatchx_, QStringLiteral("addbatchx"), addbatchx_->text());
         addbatchy_ = new QComboBox(GroupBox1_);
         NameControl(addbatchy_, QStringLiteral("addbatchy"), addbatchx_->text());
@@ -76,12 +73,12 @@ void BatchFillDialog::createControls() {
         addbatchx_->setBuddy(addbatchy_);
     }
 
-    addbeginx_ = new QLabel(Q(texts.beginLabel), GroupBox1_);
+    addbeginx_ = new QLabel(ToQString(texts.beginLabel), GroupBox1_);
     NameControl(addbeginx_, QStringLiteral("addbeginx"), addbeginx_->text());
     addbegin_ = new QLineEdit(GroupBox1_);
     NameControl(addbegin_, QStringLiteral("addbegin"), addbeginx_->text());
     addbeginx_->setBuddy(addbegin_);
-    addendx_ = new QLabel(Q(texts.endLabel), GroupBox1_);
+    addendx_ = new QLabel(ToQString(texts.endLabel), GroupBox1_);
     NameControl(addendx_, QStringLiteral("addendx"), addendx_->text());
     addend_ = new QLineEdit(GroupBox1_);
     NameControl(addend_, QStringLiteral("addend"), addendx_->text());
@@ -95,7 +92,7 @@ void BatchFillDialog::createControls() {
     attention_ = new QLabel(QStringLiteral("注意："), GroupBox1_);
     NameControl(attention_, QStringLiteral("attention"), attention_->text());
     attention_->setFont(DesignFont(kSansFont, kFontSize, true));
-    Label1_ = new QLabel(LabelLines(Q(texts.ruleNote)), GroupBox1_);
+    Label1_ = new QLabel(LabelLines(ToQString(texts.ruleNote)), GroupBox1_);
     NameControl(Label1_, QStringLiteral("Label1"), Label1_->text());
     Label2_ = new QLabel(kInitialRowCountNote, GroupBox1_);
     NameControl(Label2_, QStringLiteral("Label2"), kInitialRowCountNote);
@@ -179,7 +176,7 @@ void BatchFillDialog::connectControls() {
 }
 
 QString BatchFillDialog::valuePrompt() const {
-    return Q(FillValuePrompt(dialog_, columnWord_.toStdString()));
+    return ToQString(FillValuePrompt(dialog_, columnWord_.toStdString()));
 }
 
 void BatchFillDialog::addvalueEnter() {
@@ -206,22 +203,22 @@ void BatchFillDialog::setVisible(bool visible) {
 
 void BatchFillDialog::FormShow() {
     const FillDialogTexts texts = FillTexts(dialog_, columnWord_.toStdString());
-    setWindowTitle(Q(texts.windowCaption));
-    GroupBox1_->setTitle(Q(texts.groupCaption));
+    setWindowTitle(ToQString(texts.windowCaption));
+    GroupBox1_->setTitle(ToQString(texts.groupCaption));
     GroupBox1_->setAccessibleName(GroupBox1_->title());
     // Each field is known by the label the user sees beside it.
-    SetLabel(addvaluex_, Q(texts.valueLabel));
+    SetLabel(addvaluex_, ToQString(texts.valueLabel));
     addvalue_->setAccessibleName(addvaluex_->text());
     if (addbatchx_) {
-        SetLabel(addbatchx_, Q(texts.stepLabel));
+        SetLabel(addbatchx_, ToQString(texts.stepLabel));
         addbatchy_->setAccessibleName(addbatchx_->text());
         addbatchz_->setAccessibleName(addbatchx_->text());
     }
-    SetLabel(addbeginx_, Q(texts.beginLabel));
+    SetLabel(addbeginx_, ToQString(texts.beginLabel));
     addbegin_->setAccessibleName(addbeginx_->text());
-    SetLabel(addendx_, Q(texts.endLabel));
+    SetLabel(addendx_, ToQString(texts.endLabel));
     addend_->setAccessibleName(addendx_->text());
-    addvalue_->setText(Q(texts.valuePrompt));
+    addvalue_->setText(ToQString(texts.valuePrompt));
     shownWord_ = columnWord_;
     // The value field may hold the focus now, or get it back when the dialog
     // is activated; either way the prompt put into it counts as entered, so
@@ -236,13 +233,14 @@ void BatchFillDialog::openFrom(RecorderHost& caller, RecorderCommand command) {
     const bool first = command == RecorderCommand::FirstColumnConstant ||
                        command == RecorderCommand::FirstColumnProgression;
     const int column = first ? 1 : 2;
-    columnWord_ = Q(std::string(caller.table().headerText(column)));
+    columnWord_ = ToQString(std::string(caller.table().headerText(column)));
     setCallerTag(CallerTagOf(caller));
     rowTotal_ = caller.table().rowCount();
-    SetLabel(Label1_, LabelLines(Q(FillTexts(dialog_, columnWord_.toStdString()).ruleNote)));
-    SetLabel(Label2_, Q(RowCountNote(rowTotal_)));
+    SetLabel(Label1_,
+             LabelLines(ToQString(FillTexts(dialog_, columnWord_.toStdString()).ruleNote)));
+    SetLabel(Label2_, ToQString(RowCountNote(rowTotal_)));
     SetTextColour(addvalue_, kPromptColour);
-    addbegin_->setText(Q(WholeToText(caller.table().currentRow())));
+    addbegin_->setText(ToQString(WholeToText(caller.table().currentRow())));
     // Shown already for another column: the captions follow the new word.
     if (isVisible() && columnWord_ != shownWord_)
         FormShow();
@@ -285,7 +283,8 @@ void BatchFillDialog::addClick() {
     addend_->clear();
 }
 
-TForm10::TForm10(RecorderLookup lookup) : BatchFillDialog(std::move(lookup), FillDialog::Constant) {}
+TForm10::TForm10(RecorderLookup lookup)
+    : BatchFillDialog(std::move(lookup), FillDialog::Constant) {}
 
 TForm11::TForm11(RecorderLookup lookup)
     : BatchFillDialog(std::move(lookup), FillDialog::Progression) {}

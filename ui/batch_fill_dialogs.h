@@ -32,7 +32,6 @@ class QPushButton;
 
 namespace radexo::ui {
 
-
 class BatchFillDialog : public RecorderDialog {
     Q_OBJECT
 public:

@@ -20,7 +20,6 @@ class QPushButton;
 
 namespace radexo::ui {
 
-
 class TForm7 : public RecorderDialog {
     Q_OBJECT
 public:

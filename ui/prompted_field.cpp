@@ -4,13 +4,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QInputMethodEvent>
-#include <QValidator>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
+#include <QValidator>
 
 namespace radexo::ui {
 

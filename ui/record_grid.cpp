@@ -20,8 +20,7 @@ namespace radexo::ui {
 namespace {
 
 bool ClosesTheEditor(const QKeyEvent& key) {
-    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
-           key.key() == Qt::Key_Escape;
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Escape;
 }
 
 // The cell editor: reports every text change and its closing to the window,

@@ -9,8 +9,7 @@
 
 namespace radexo::ui {
 
-void RecorderDialog::beginBuild(const QString& className, const QString& caption,
-                                int fontPixels) {
+void RecorderDialog::beginBuild(const QString& className, const QString& caption, int fontPixels) {
     setObjectName(className);
     setWindowTitle(caption);
     setFont(DesignFont(kSansFont, fontPixels));

@@ -19,10 +19,6 @@ namespace radexo::ui {
 
 namespace {
 
-std::string FilePath(const QString& fileName) {
-    return QFile::encodeName(fileName).toStdString();
-}
-
 // The frame of the design around the client area: the outer size is the
 // client area plus these.
 constexpr int kFrameWidth = 10;
@@ -59,8 +55,8 @@ struct Menu {
     const char* parent;
 };
 constexpr Menu kMenus[] = {
-    {"file", "文件", nullptr},  {"record", "记录", nullptr}, {"row", "行", nullptr},
-    {"format", "格式", nullptr}, {"data", "数据", nullptr},  {"ext", "底数", "data"},
+    {"file", "文件", nullptr},   {"record", "记录", nullptr}, {"row", "行", nullptr},
+    {"format", "格式", nullptr}, {"data", "数据", nullptr},   {"ext", "底数", "data"},
     {"ti", "指数", "data"},
 };
 
@@ -83,8 +79,7 @@ const Command kCommands[] = {
     {"delcolall", "删除所有行", Qt::ALT | Qt::Key_D, "row", &RecorderWindow::delcolallClick},
     {"addmorerow", "添加多行", Qt::ALT | Qt::Key_K, "row", &RecorderWindow::addmorerowClick},
     {"delmorerow", "删除多行", Qt::ALT | Qt::Key_L, "row", &RecorderWindow::delmorerowClick},
-    {"setrowheight", "设置行高", Qt::ALT | Qt::Key_R, "format",
-     &RecorderWindow::setrowheightClick},
+    {"setrowheight", "设置行高", Qt::ALT | Qt::Key_R, "format", &RecorderWindow::setrowheightClick},
     {"setcolwidth", "设置列宽", Qt::ALT | Qt::Key_C, "format", &RecorderWindow::setcolwidthClick},
     {"showid", "显示编号", Qt::ALT | Qt::Key_S, "format", &RecorderWindow::showidClick},
     {"hideid", "隐藏编号", Qt::ALT | Qt::Key_H, "format", &RecorderWindow::hideidClick},
@@ -314,9 +309,9 @@ void RecorderWindow::refreshFormatPanels() {
     stat1_->setPanelText(3, QStringLiteral("行高：") + Number(table_.rowHeight()) + px);
     stat2_->setPanelText(1, QStringLiteral("编号列：") + Number(table_.colWidth(0)) + px);
     for (int column = 1; column <= 3; ++column)
-        stat2_->setPanelText(
-            column + 1, ToQString(facts_.columnPanelWords[static_cast<size_t>(column - 1)]) +
-                            Number(table_.colWidth(column)) + px);
+        stat2_->setPanelText(column + 1,
+                             ToQString(facts_.columnPanelWords[static_cast<size_t>(column - 1)]) +
+                                 Number(table_.colWidth(column)) + px);
 }
 
 void RecorderWindow::applyFormat() {

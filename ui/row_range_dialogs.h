@@ -43,7 +43,7 @@ struct RowRangeDesign {
     QString buttonText;
     QString ruleNote;
     DialogOutcome (*run)(RecordTable& table, Whole rowTotal, std::string_view left,
-                           std::string_view right);
+                         std::string_view right);
 };
 
 class RowRangeDialog : public RecorderDialog {

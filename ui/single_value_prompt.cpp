@@ -115,8 +115,8 @@ void TForm6::okKeyPress(QChar& key) {
 
 void TForm6::okClick() {
     RecorderHost* caller = callerByTag();
-    const DialogOutcome outcome = ConfirmSingleValue(
-        ToUtf8(valueWord_), ToUtf8(information_), caller ? &caller->table() : nullptr);
+    const DialogOutcome outcome = ConfirmSingleValue(ToUtf8(valueWord_), ToUtf8(information_),
+                                                     caller ? &caller->table() : nullptr);
     if (!finish(caller, outcome))
         return;
     hide();

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStringList>
-#include <mutex>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <mutex>
 
 namespace radexo::ui {
 

@@ -1,6 +1,7 @@
 // The one crossing between the core's UTF-8 texts and Qt's QString.
 #pragma once
 
+#include <QFile>
 #include <QLineEdit>
 #include <QString>
 #include <string>
@@ -19,6 +20,11 @@ inline std::string ToUtf8(const QString& text) {
 // An edit box's text, as the core reads fields.
 inline std::string ToUtf8(const QLineEdit* field) {
     return field->text().toStdString();
+}
+
+// A file name as the system's calls take it.
+inline std::string FilePath(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
 }
 
 }  // namespace radexo::ui

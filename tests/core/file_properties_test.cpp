@@ -25,7 +25,8 @@ TEST(FileProperties, StartTextsKeepTheirTrailingBlanks) {
 
     // Confirming the power recorder's start texts unchanged makes the credit
     // an introduction.
-    ASSERT_EQ(ConfirmFileProperties("乘方", LoadFileProperties(power), &power).change, TableChange::Texts());
+    ASSERT_EQ(ConfirmFileProperties("乘方", LoadFileProperties(power), &power).change,
+              TableChange::Texts());
     EXPECT_EQ(power.title(), "乘方记录器");
     EXPECT_EQ(power.introLine(), "简介：Made By Vornak   ");
 }
@@ -54,7 +55,8 @@ TEST(FileProperties, ConfirmedTexts) {
     };
     for (const Case& c : cases) {
         RecordTable table(*KindForKindWord(c.kindWord));
-        ASSERT_EQ(ConfirmFileProperties(c.kindWord, c.fields, &table).change, TableChange::Texts()) << c.what;
+        ASSERT_EQ(ConfirmFileProperties(c.kindWord, c.fields, &table).change, TableChange::Texts())
+            << c.what;
         EXPECT_EQ(table.title(), c.title) << c.what;
         EXPECT_EQ(table.introLine(), c.introLine) << c.what;
         // Opening the dialog again shows what was confirmed (the emptied
@@ -67,7 +69,8 @@ TEST(FileProperties, ConfirmedTexts) {
 
 TEST(FileProperties, ReopeningAfterAPrefixedIntroductionShowsOnePrefix) {
     RecordTable table(RecorderKind::Root);
-    ASSERT_EQ(ConfirmFileProperties("开方", {"t", "简介：内容"}, &table).change, TableChange::Texts());
+    ASSERT_EQ(ConfirmFileProperties("开方", {"t", "简介：内容"}, &table).change,
+              TableChange::Texts());
     EXPECT_EQ(LoadFileProperties(table).introduction, "简介：内容");
     // Only the first prefix is removed, wherever it stands.
     table.setIntroLine("前言简介：后文简介：");

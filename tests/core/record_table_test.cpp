@@ -1,5 +1,5 @@
-#include "core/field_text.h"
 #include "core/record_table.h"
+#include "core/field_text.h"
 
 #include <gtest/gtest.h>
 
@@ -157,9 +157,9 @@ TEST(RecordTableKeys, FilterKeepsDigitsMinusPointAndBackspace) {
 TEST(RecordTableKeys, FullWidthFormsStandForTheirAsciiCharacters) {
     // What Chinese input methods type for digits, minus and the decimal point.
     const std::pair<char32_t, char32_t> forms[] = {
-        {U'０', U'0'}, {U'５', U'5'}, {U'９', U'9'}, {U'－', U'-'}, {U'．', U'.'},
-        {U'。', U'.'}, {U'＋', U'＋'}, {U'，', U'，'}, {U'ａ', U'ａ'}, {U'/', U'/'},
-        {U'：', U'：'},  // U+FF1A, just past the digits
+        {U'０', U'0'},  {U'５', U'5'}, {U'９', U'9'},  {U'－', U'-'},
+        {U'．', U'.'},  {U'。', U'.'}, {U'＋', U'＋'}, {U'，', U'，'},
+        {U'ａ', U'ａ'}, {U'/', U'/'},  {U'：', U'：'},  // U+FF1A, just past the digits
     };
     for (const auto& [typed, ascii] : forms)
         EXPECT_EQ(AsciiForm(typed), ascii) << static_cast<unsigned>(typed);

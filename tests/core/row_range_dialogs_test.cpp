@@ -85,8 +85,9 @@ TEST(DeleteRows, RemovesTheRangeAndMovesTheRestUpInBothRecorders) {
             ASSERT_TRUE(outcome.succeeded());
             EXPECT_EQ(Letters(table), c.after);
             // Every row removed leaves one blank row: all rows changed.
-            EXPECT_EQ(outcome.change, c.after == "." ? TableChange::AllRows()
-                                                     : TableChange::Removed({c.rowsFirst, c.rowsLast}));
+            EXPECT_EQ(outcome.change, c.after == "."
+                                          ? TableChange::AllRows()
+                                          : TableChange::Removed({c.rowsFirst, c.rowsLast}));
             EXPECT_EQ(table.cellText(0, 1), "1");
         }
     }

@@ -49,7 +49,8 @@ TEST_F(AccessibilityTest, NoControlIsKnownByItsInternalNameOrAPlaceholder) {
             const std::string where =
                 window->objectName().toStdString() + "." + w->objectName().toStdString();
             EXPECT_NE(heard, w->objectName()) << where;
-            EXPECT_FALSE(heard.contains(QLatin1String("xx"))) << where << ": " << heard.toStdString();
+            EXPECT_FALSE(heard.contains(QLatin1String("xx")))
+                << where << ": " << heard.toStdString();
         }
     }
 }

@@ -169,7 +169,8 @@ TEST_P(RecordGridTest, InputMethodTextMeetsTheCellFilter) {
     QCoreApplication::sendEvent(editor, &more);
     commit();
     EXPECT_EQ(w->table().cell(1, 2), "16.25");
-    EXPECT_EQ(w->table().cell(3, 2), GetParam() == RecorderKind::Power ? "264.0625" : "4.03112887414927");
+    EXPECT_EQ(w->table().cell(3, 2),
+              GetParam() == RecorderKind::Power ? "264.0625" : "4.03112887414927");
     EXPECT_TRUE(platform_.takeBoxes().empty());
     // Text that the filter refuses entirely changes nothing and opens no editor.
     clickCell(view, 1, 3);
