@@ -12,6 +12,7 @@
 
 #include "ui/platform.h"
 #include "ui/prompted_field.h"
+#include "ui/recorder_window.h"
 #include "ui/window_set.h"
 #include "ui/window_style.h"
 
@@ -321,7 +322,15 @@ void TForm1::aboutClick() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // The main window ends the program, and every other window with it.
+    // The main window ends the program, and every other window with it; a
+    // recorder's unsaved rows are not dropped without a question.
+    for (RecorderWindow* recorder : {static_cast<RecorderWindow*>(windows_.form3()),
+                                     static_cast<RecorderWindow*>(windows_.form4())}) {
+        if (recorder && !recorder->mayClose()) {
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
     QCoreApplication::quit();
 }

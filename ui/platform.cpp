@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace radexo::ui {
@@ -121,6 +122,22 @@ bool QtPlatform::question(const QString& caption, const QString& text) {
     return box.exec() == QMessageBox::Ok;
 }
 
+SaveChoice QtPlatform::saveQuestion(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return SaveChoice::Save;
+    if (box.clickedButton() == discard)
+        return SaveChoice::Discard;
+    return SaveChoice::Cancel;
+}
+
 std::optional<QString> QtPlatform::openFileName(FileDialog& dialog) {
     return RunFileDialog(dialog, QFileDialog::AcceptOpen);
 }
@@ -131,6 +148,10 @@ std::optional<QString> QtPlatform::saveFileName(FileDialog& dialog) {
 
 void ShowWarning(const QString& text) {
     CurrentPlatform().messageBox(BoxIcon::Warning, kWarningCaption, text);
+}
+
+SaveChoice AskSaveChanges(const QString& text) {
+    return CurrentPlatform().saveQuestion(QStringLiteral("提示"), text);
 }
 
 void ShowInformation(const QString& caption, const QString& text) {

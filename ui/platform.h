@@ -32,6 +32,9 @@ struct FileDialog {
 // How a box looks; the caption and the text are given by the caller.
 enum class BoxIcon { Warning, Information, Error };
 
+// The answers to "save the changes first?": 保存, 不保存, 取消.
+enum class SaveChoice { Save, Discard, Cancel };
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -39,6 +42,8 @@ public:
     virtual void messageBox(BoxIcon icon, const QString& caption, const QString& text) = 0;
     // A modal box with OK and Cancel and the information icon; true for OK.
     virtual bool question(const QString& caption, const QString& text) = 0;
+    // A modal box with 保存, 不保存 and 取消 and the question icon.
+    virtual SaveChoice saveQuestion(const QString& caption, const QString& text) = 0;
     // The name the user confirmed, or nothing when the dialog was cancelled.
     virtual std::optional<QString> openFileName(FileDialog& dialog) = 0;
     virtual std::optional<QString> saveFileName(FileDialog& dialog) = 0;
@@ -53,6 +58,7 @@ class QtPlatform final : public Platform {
 public:
     void messageBox(BoxIcon icon, const QString& caption, const QString& text) override;
     bool question(const QString& caption, const QString& text) override;
+    SaveChoice saveQuestion(const QString& caption, const QString& text) override;
     std::optional<QString> openFileName(FileDialog& dialog) override;
     std::optional<QString> saveFileName(FileDialog& dialog) override;
 };
@@ -67,6 +73,8 @@ void ShowWarning(const QString& text);
 void ShowInformation(const QString& caption, const QString& text);
 // OK/Cancel question with caption and information icon; true for OK.
 bool AskQuestion(const QString& caption, const QString& text);
+// 保存 / 不保存 / 取消, caption "提示".
+SaveChoice AskSaveChanges(const QString& text);
 // The standard error box: caption "Radexo", stop icon, the message and a
 // period when its last character sorts after ".".
 void ShowErrorBox(const QString& message);

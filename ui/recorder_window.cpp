@@ -262,19 +262,23 @@ void RecorderWindow::connectControls() {
 }
 
 template <class Action>
-void RecorderWindow::runTableCommand(Action&& action) {
+bool RecorderWindow::runTableCommand(Action&& action) {
     try {
         std::forward<Action>(action)();
+        return true;
     } catch (const TableLimitError& refused) {
         ShowWarning(QString::fromUtf8(refused.what()));
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromUtf8(error.what()));
     }
+    return false;
 }
 
 // ---- the one refresh ---------------------------------------------------------------
 
 void RecorderWindow::apply(const TableChange& change) {
+    if (!change.empty())
+        unsaved_ = true;
     if (!built_)
         return;
     {
@@ -439,9 +443,12 @@ void RecorderWindow::tiaddvarbybatchClick() {
 
 void RecorderWindow::FormShow() {
     // The header row's texts follow from the kind; the widths come back.
+    // Showing the window is no change of the user's.
+    const bool unsaved = unsaved_;
     table_.setColWidths(RecordTable::kInitialColWidths);
     apply(TableChange::Format());
     refreshRowCountPanel();
+    unsaved_ = unsaved;
 }
 
 void RecorderWindow::resumeClick() {
@@ -497,20 +504,48 @@ void RecorderWindow::readingClick() {
 }
 
 void RecorderWindow::OpenFile(const QString& fileName) {
-    runTableCommand([this, &fileName] { OpenRecordFile(table_, FilePath(fileName)); });
+    const bool opened =
+        runTableCommand([this, &fileName] { OpenRecordFile(table_, FilePath(fileName)); });
     TableChange change = TableChange::AllRows();
     change.format = change.texts = true;
     apply(change);
+    // The table now holds what the file holds.
+    if (opened)
+        unsaved_ = false;
 }
 
 void RecorderWindow::savingClick() {
+    save();
+}
+
+bool RecorderWindow::save() {
     const std::optional<QString> name = AskSaveFileName(saveDialog_);
     if (!name)
-        return;
-    Guarded([this, &name] {
+        return false;
+    bool saved = false;
+    Guarded([this, &name, &saved] {
         SaveRecordFile(table_, FilePath(*name));
+        saved = true;
+        unsaved_ = false;
         ShowInformation(QStringLiteral("保存记录"), ToQString(facts_.savedText));
     });
+    return saved;
+}
+
+bool RecorderWindow::mayClose() {
+    if (!unsaved_)
+        return true;
+    const QString text = ToQString(facts_.initialTitle) +
+                         QStringLiteral("中的记录已更改，尚未保存。是否在退出前保存？");
+    switch (AskSaveChanges(text)) {
+        case SaveChoice::Save:
+            return save();
+        case SaveChoice::Discard:
+            return true;
+        case SaveChoice::Cancel:
+            break;
+    }
+    return false;
 }
 
 void RecorderWindow::addingClick() {
@@ -525,13 +560,16 @@ void RecorderWindow::addingClick() {
 void RecorderWindow::AppendFile(const QString& fileName, bool applyFormatToo,
                                 bool applyTitleAndIntro) {
     const Whole before = table_.rowCount();
-    runTableCommand(
+    const bool unsaved = unsaved_;
+    const bool appended = runTableCommand(
         [&] { AppendRecordFile(table_, FilePath(fileName), applyFormatToo, applyTitleAndIntro); });
     TableChange change;
     if (table_.rowCount() > before)
         change.inserted = {before + 1, table_.rowCount()};
     change.format = change.texts = true;
     apply(change);
+    if (!appended)
+        unsaved_ = unsaved;
 }
 
 // ---- the grid ----------------------------------------------------------------------------
@@ -544,9 +582,14 @@ void RecorderWindow::tavkeSetEditText(int column, Whole row, const QString& text
     if (applyingEdit_)
         return;
     applyingEdit_ = true;
+    const RecordTable::Row before = table_.row(row);
+    const bool unsaved = unsaved_;
     Guarded([&] { table_.ApplyEdit(column, row, ToUtf8(text)); });
     applyingEdit_ = false;
     apply(TableChange::Cells({row, row}));
+    // An editor closed on the text it opened with changed nothing.
+    if (table_.row(row) == before)
+        unsaved_ = unsaved;
 }
 
 bool RecorderWindow::isCommandKey(const QKeyEvent& event) const {

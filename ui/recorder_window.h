@@ -64,6 +64,14 @@ public:
     // the bar or panel does not exist or the window is not built yet.
     QString panelText(int bar, int panel) const;
 
+    // Whether the table holds changes not saved since it was last opened or
+    // saved (or since the program started).
+    bool hasUnsavedChanges() const { return unsaved_; }
+    // Closing the program: asks whether to save this recorder's unsaved
+    // changes (保存 / 不保存 / 取消). False when the user cancels or the save
+    // does not succeed; the program then goes on.
+    bool mayClose();
+
     // The record file dialogs, for the names they remember.
     FileDialog& savedialog() { return saveDialog_; }
     FileDialog& opendialog() { return openDialog_; }
@@ -125,7 +133,9 @@ private:
     // Runs a table command: a refused row count or size shows a warning box
     // with its reason, other errors the standard error box.
     template <class Action>
-    void runTableCommand(Action&& action);
+    bool runTableCommand(Action&& action);
+    // Asks for a file name and saves; true when the file was written.
+    bool save();
 
     const RecorderFacts& facts_;
     DialogLookup dialogs_;
@@ -136,6 +146,7 @@ private:
     // Set while the model reshapes its rows, when the view's current cell
     // moves without the user.
     bool reshaping_ = false;
+    bool unsaved_ = false;
     int clientWidth_;
     int clientHeight_;
 

@@ -20,6 +20,17 @@ void ScriptedPlatform::messageBox(BoxIcon icon, const QString& caption, const QS
     boxes_.push_back({icon, caption, text});
 }
 
+SaveChoice ScriptedPlatform::saveQuestion(const QString& caption, const QString& text) {
+    boxes_.push_back({BoxIcon::Information, caption, text});
+    if (saveChoices_.empty()) {
+        ADD_FAILURE() << "unscripted save question: " << text.toStdString();
+        return SaveChoice::Cancel;
+    }
+    const SaveChoice choice = saveChoices_.front();
+    saveChoices_.pop_front();
+    return choice;
+}
+
 bool ScriptedPlatform::question(const QString& caption, const QString& text) {
     boxes_.push_back({BoxIcon::Information, caption, text});
     if (questionAnswers_.empty()) {
@@ -67,6 +78,7 @@ void ScriptedPlatform::verifyAllTaken() {
     EXPECT_TRUE(openAnswers_.empty()) << "open dialog answers left unused";
     EXPECT_TRUE(saveAnswers_.empty()) << "save dialog answers left unused";
     EXPECT_TRUE(questionAnswers_.empty()) << "question answers left unused";
+    EXPECT_TRUE(saveChoices_.empty()) << "save question answers left unused";
 }
 
 ModalWatchdog::ModalWatchdog() {

@@ -35,6 +35,8 @@ public:
 
     void messageBox(BoxIcon icon, const QString& caption, const QString& text) override;
     bool question(const QString& caption, const QString& text) override;
+    // Recorded as an information box, answered from answerSaveQuestion.
+    SaveChoice saveQuestion(const QString& caption, const QString& text) override;
     std::optional<QString> openFileName(FileDialog& dialog) override;
     std::optional<QString> saveFileName(FileDialog& dialog) override;
 
@@ -47,6 +49,7 @@ public:
         saveAnswers_.push_back({name.has_value(), name.value_or(QString())});
     }
     void answerQuestion(bool ok) { questionAnswers_.push_back(ok); }
+    void answerSaveQuestion(SaveChoice choice) { saveChoices_.push_back(choice); }
 
     // The boxes shown since the last take, and forgets them.
     std::vector<RecordedBox> takeBoxes();
@@ -68,6 +71,7 @@ private:
     std::deque<Answer> openAnswers_;
     std::deque<Answer> saveAnswers_;
     std::deque<bool> questionAnswers_;
+    std::deque<SaveChoice> saveChoices_;
 };
 
 // Fails the test when any modal window appears, and closes it.
