@@ -199,6 +199,10 @@ void RecordGrid::keyPressEvent(QKeyEvent* event) {
         copySelection();
         return;
     }
+    if (event->matches(QKeySequence::Paste)) {
+        client_.pasteBlock();
+        return;
+    }
     // Selecting the whole grid (to copy it) types nothing.
     if (!event->matches(QKeySequence::SelectAll) && filterKey(this, event))
         return;

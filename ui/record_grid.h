@@ -41,6 +41,8 @@ public:
     // Whether a key press is the shortcut of one of the window's commands,
     // which then wins over the editor's own use of the key.
     virtual bool isCommandKey(const QKeyEvent& event) const = 0;
+    // Ctrl+V with no editor open: a block from the clipboard.
+    virtual void pasteBlock() = 0;
 };
 
 // The header row: exactly one row high, whatever its font asks for.

@@ -1,7 +1,10 @@
 #include "ui/recorder_window.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -10,6 +13,8 @@
 #include <cstdint>
 
 #include "core/record_file.h"
+#include "core/table_text.h"
+#include "core/text_file.h"
 #include "ui/record_table_model.h"
 #include "ui/status_panels.h"
 #include "ui/utf8.h"
@@ -55,18 +60,26 @@ struct Menu {
     const char* parent;
 };
 constexpr Menu kMenus[] = {
-    {"file", "文件", nullptr},   {"record", "记录", nullptr}, {"row", "行", nullptr},
-    {"format", "格式", nullptr}, {"data", "数据", nullptr},   {"ext", "底数", "data"},
+    {"file", "文件", nullptr},
+    {"record", "记录", nullptr},
+    {"row", "行", nullptr},
+    {"format", "格式", nullptr},
+    {"data", "数据", nullptr},
+    {"ext", "底数", "data"},
     {"ti", "指数", "data"},
+    // Commands beyond the recorder's own come after them, in a menu of their own.
+    {"edit", "编辑", nullptr},
 };
 
-// The commands, in their menus' order: name, caption, shortcut, menu, handler.
+// The commands, in their menus' order: name, caption, shortcut, menu, handler,
+// and whether a separator goes before the entry.
 struct Command {
     const char* name;
     const char* caption;
     QKeyCombination key;
     const char* menu;
     void (RecorderWindow::*handler)();
+    bool separatorBefore = false;
 };
 const Command kCommands[] = {
     {"reading", "打开", Qt::Key_F5, "file", &RecorderWindow::readingClick},
@@ -96,6 +109,11 @@ const Command kCommands[] = {
      &RecorderWindow::tiaddconbybatchClick},
     {"tiaddvarbybatch", "递增添加值", Qt::SHIFT | Qt::Key_F11, "ti",
      &RecorderWindow::tiaddvarbybatchClick},
+    // After the recorder's own file commands, and at the end of the menu bar.
+    {"importcsv", "导入CSV…", {}, "file", &RecorderWindow::importcsvClick, true},
+    {"exportcsv", "导出CSV…", {}, "file", &RecorderWindow::exportcsvClick},
+    // Ctrl+V pastes in the grid itself (an open cell editor keeps its own keys).
+    {"paste", "粘贴\tCtrl+V", {}, "edit", &RecorderWindow::pasteClick},
 };
 
 }  // namespace
@@ -112,6 +130,8 @@ RecorderWindow::RecorderWindow(RecorderKind kind, DialogLookup dialogs)
     saveDialog_.fileName = ToQString(facts_.proposedFileName);
     saveDialog_.appendExtension = false;
     openDialog_.filter = ToQString(facts_.fileFilter);
+    csvDialog_.filter = QStringLiteral("CSV文件(*.csv)|*.csv");
+    csvDialog_.fileName = ToQString(facts_.initialTitle) + QStringLiteral(".csv");
     createCommands();
 }
 
@@ -173,9 +193,13 @@ void RecorderWindow::createCommands() {
     for (const Command& c : kCommands) {
         auto* action = new QAction(QString::fromUtf8(c.caption), this);
         action->setObjectName(QString::fromLatin1(c.name));
-        action->setShortcut(QKeySequence(c.key));
+        if (c.key != QKeyCombination())
+            action->setShortcut(QKeySequence(c.key));
         connect(action, &QAction::triggered, this, c.handler);
-        menuNamed(c.menu)->addAction(action);
+        QMenu* menu = menuNamed(c.menu);
+        if (c.separatorBefore)
+            menu->addSeparator();
+        menu->addAction(action);
     }
 }
 
@@ -590,6 +614,60 @@ void RecorderWindow::tavkeSetEditText(int column, Whole row, const QString& text
     // An editor closed on the text it opened with changed nothing.
     if (table_.row(row) == before)
         unsaved_ = unsaved;
+}
+
+// ---- text for and from other programs ----------------------------------------------
+
+void RecorderWindow::pasteBlock() {
+    pasteClick();
+}
+
+void RecorderWindow::pasteClick() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    const QModelIndex current = tavke_ ? tavke_->currentIndex() : QModelIndex();
+    const int column = current.isValid() ? current.column() : 1;
+    showOutcome(PasteRows(table_, table_.currentRow(), column, ParseDelimited(ToUtf8(text))));
+}
+
+void RecorderWindow::importcsvClick() {
+    const std::optional<QString> name = AskOpenFileName(csvDialog_);
+    if (!name)
+        return;
+    // A file far larger than any table it could fill is not read at all.
+    constexpr qint64 kMaxCsvBytes = qint64{256} << 20;
+    if (QFileInfo(*name).size() > kMaxCsvBytes) {
+        ShowWarning(QStringLiteral("CSV文件不能超过256MB！"));
+        return;
+    }
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(FilePath(*name));
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));
+        return;
+    }
+    showOutcome(ImportCsv(table_, bytes));
+}
+
+void RecorderWindow::exportcsvClick() {
+    const std::optional<QString> name = AskSaveFileName(csvDialog_);
+    if (!name)
+        return;
+    Guarded([this, &name] {
+        WriteWholeFile(FilePath(*name), TableAsCsv(table_));
+        ShowInformation(QStringLiteral("导出CSV"), QStringLiteral("CSV文件导出成功！"));
+    });
+}
+
+void RecorderWindow::showOutcome(const DialogOutcome& outcome) {
+    if (!outcome.change.empty())
+        apply(outcome.change);
+    if (outcome.warning)
+        ShowWarning(ToQString(*outcome.warning));
+    else if (outcome.error)
+        ShowErrorBox(ToQString(*outcome.error));
 }
 
 bool RecorderWindow::isCommandKey(const QKeyEvent& event) const {

@@ -83,6 +83,7 @@ public:
     void tavkeSetEditText(int column, Whole row, const QString& text) override;
     void tavkeKeyPress(QChar& key) override;
     bool isCommandKey(const QKeyEvent& event) const override;
+    void pasteBlock() override;
 
     void readingClick();
     void savingClick();
@@ -105,6 +106,12 @@ public:
     void extaddvarbybatchClick();
     void tiaddconbybatchClick();
     void tiaddvarbybatchClick();
+    // Beyond the recorder's own commands: a block from the clipboard (tab-,
+    // comma- or semicolon-separated) into the input columns from the current
+    // cell on, and the table to and from a CSV file (UTF-8, with a mark).
+    void pasteClick();
+    void importcsvClick();
+    void exportcsvClick();
 
     // Reads a record file into the table / appends one (the file commands
     // after their dialogs and questions).
@@ -136,6 +143,8 @@ private:
     bool runTableCommand(Action&& action);
     // Asks for a file name and saves; true when the file was written.
     bool save();
+    // Applies a command's outcome and shows its warning or error.
+    void showOutcome(const DialogOutcome& outcome);
 
     const RecorderFacts& facts_;
     DialogLookup dialogs_;
@@ -158,6 +167,7 @@ private:
 
     FileDialog saveDialog_;
     FileDialog openDialog_;
+    FileDialog csvDialog_;
 };
 
 // The power recorder.

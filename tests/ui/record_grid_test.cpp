@@ -1,11 +1,13 @@
 // Typing into the recorders' grid the way people do: a click and keys at
 // full speed, a second click on the selected cell, text from an input method,
 // and the row commands keeping the row the user is on.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -210,6 +212,54 @@ TEST_P(RecordGridTest, FullWidthKeysAndPastesGoInAsAscii) {
                             Qt::NoModifier);
     commit();
     EXPECT_EQ(w->table().cell(1, 2), "2.5");
+}
+
+TEST_P(RecordGridTest, CtrlVPastesABlockFromTheCurrentCell) {
+    RecorderWindow* w = open();
+    QTableView* view = grid(w);
+    w->table().SetDataRowCount(8);
+    w->apply(TableChange::AllRows());
+    clickCell(view, 1, 7);
+    Settle();
+    // Three rows of two columns from a spreadsheet: one row is added.
+    QApplication::clipboard()->setText(QStringLiteral("2\t3\n4\t２\n9\t2\n"));
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(w->table().rowCount(), 9);
+    EXPECT_EQ(view->model()->rowCount(), 9);
+    const bool power = GetParam() == RecorderKind::Power;
+    EXPECT_EQ(w->table().row(7), (RecordTable::Row{"2", "3", power ? "8" : "1.25992104989487"}));
+    EXPECT_EQ(w->table().row(8), (RecordTable::Row{"4", "2", power ? "16" : "2"}));
+    EXPECT_EQ(w->table().row(9), (RecordTable::Row{"9", "2", power ? "81" : "3"}));
+    EXPECT_EQ(w->panelText(1, 0), QStringLiteral("表格行数：9行"));
+    // No editor opened, nothing typed.
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_TRUE(w->hasUnsavedChanges());
+}
+
+TEST_P(RecordGridTest, CsvExportAndImportThroughTheFileMenu) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("t.csv"));
+    RecorderWindow* w = open();
+    w->table().ApplyEdit(1, 1, "8");
+    w->table().ApplyEdit(2, 1, "3");
+    w->apply(TableChange::Cells({1, 1}));
+    platform_.answerSave(file);
+    w->findChild<QAction*>(QStringLiteral("exportcsv"))->trigger();
+    auto boxes = platform_.takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("CSV文件导出成功！"));
+
+    w->table().DeleteAllRows();
+    w->apply(TableChange::AllRows());
+    platform_.answerOpen(file);
+    w->findChild<QAction*>(QStringLiteral("importcsv"))->trigger();
+    EXPECT_TRUE(platform_.takeBoxes().empty());
+    EXPECT_EQ(w->table().rowCount(), 9);
+    EXPECT_EQ(w->table().cell(1, 1), "8");
+    EXPECT_EQ(w->table().cell(3, 1), GetParam() == RecorderKind::Power ? "512" : "2");
+    EXPECT_EQ(grid(w)->model()->rowCount(), 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRecorders, RecordGridTest,

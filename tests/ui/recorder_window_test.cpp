@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QSettings>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -15,6 +14,7 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -289,7 +289,10 @@ TEST_F(RecorderWindowTest, TheRootRecordersCreditFitsItsPanel) {
 TEST_F(RecorderWindowTest, MenuHasEveryEntryInOrderWithItsShortcut) {
     RecorderWindow* w = open(RecorderKind::Root);
     const std::vector<std::pair<QString, QStringList>> menus{
-        {QStringLiteral("文件"), {"reading 打开 F5", "saving 保存 F3", "propertyshowing 属性 F8"}},
+        // The recorder's own entries first; the CSV commands after a separator.
+        {QStringLiteral("文件"),
+         {"reading 打开 F5", "saving 保存 F3", "propertyshowing 属性 F8", "  ",
+          "importcsv 导入CSV… ", "exportcsv 导出CSV… "}},
         {QStringLiteral("记录"), {"adding 添加 F6", "clearing 清除 F4"}},
         {QStringLiteral("行"),
          {"addcol 添加一行 Ctrl+Ins", "delcol 删除一行 Ctrl+Del", "delcolall 删除所有行 Alt+D",
@@ -303,7 +306,15 @@ TEST_F(RecorderWindowTest, MenuHasEveryEntryInOrderWithItsShortcut) {
          {"extaddconbybatch 批量添加值 Shift+F7", "extaddvarbybatch 递增添加值 Shift+F8"}},
         {QStringLiteral("指数"),
          {"tiaddconbybatch 批量添加值 Shift+F10", "tiaddvarbybatch 递增添加值 Shift+F11"}},
+        {QStringLiteral("编辑"), {"paste 粘贴\tCtrl+V "}},
     };
+    // The menu bar keeps the recorder's own menus first.
+    QStringList titles;
+    for (QAction* a : w->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("文件"), QStringLiteral("记录"),
+                                   QStringLiteral("行"), QStringLiteral("格式"),
+                                   QStringLiteral("数据"), QStringLiteral("编辑")}));
     QList<QMenu*> all = w->menuBar()->findChildren<QMenu*>();
     for (const auto& [title, entries] : menus) {
         QMenu* menu = nullptr;
@@ -323,10 +334,10 @@ TEST_F(RecorderWindowTest, MenuHasEveryEntryInOrderWithItsShortcut) {
     }
     // A dialog's entry is on exactly while its window is part of the program.
     const std::pair<const char*, FormId> dialogEntries[] = {
-        {"propertyshowing", FormId::Form12}, {"addmorerow", FormId::Form8},
-        {"delmorerow", FormId::Form9},       {"setrowheight", FormId::Form6},
-        {"setcolwidth", FormId::Form7},      {"settableheight", FormId::Form6},
-        {"settablewidth", FormId::Form6},    {"extaddconbybatch", FormId::Form10},
+        {"propertyshowing", FormId::Form12},  {"addmorerow", FormId::Form8},
+        {"delmorerow", FormId::Form9},        {"setrowheight", FormId::Form6},
+        {"setcolwidth", FormId::Form7},       {"settableheight", FormId::Form6},
+        {"settablewidth", FormId::Form6},     {"extaddconbybatch", FormId::Form10},
         {"extaddvarbybatch", FormId::Form11}, {"tiaddconbybatch", FormId::Form10},
         {"tiaddvarbybatch", FormId::Form11},
     };

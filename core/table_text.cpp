@@ -1,0 +1,247 @@
+#include "core/table_text.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace radexo {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view WithoutMark(std::string_view text) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+    return text;
+}
+
+bool NeedsQuotes(std::string_view field) {
+    return field.find_first_of(",\"\r\n") != std::string_view::npos;
+}
+
+void AppendField(std::string& out, std::string_view field) {
+    if (!NeedsQuotes(field)) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// The edit rule on one pasted cell; the first failure is kept.
+void Edit(RecordTable& table, int column, Whole row, std::string_view text,
+          std::optional<std::string>& error) {
+    try {
+        table.ApplyEdit(column, row, WithAsciiForms(text));
+    } catch (const NumberError& e) {
+        if (!error)
+            error = "第" + WholeToText(row) + "行“" + std::string(table.headerText(column)) +
+                    "”列的内容无法计算：" + e.what();
+    }
+}
+
+}  // namespace
+
+char DelimiterOf(std::string_view text) {
+    text = WithoutMark(text);
+    bool quoted = false;
+    std::size_t commas = 0, semicolons = 0;
+    bool firstLine = true;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        if (quoted)
+            continue;
+        if (c == '\t')
+            return '\t';
+        if (c == '\n' || c == '\r')
+            firstLine = false;
+        if (firstLine && c == ',')
+            ++commas;
+        if (firstLine && c == ';')
+            ++semicolons;
+    }
+    if (semicolons > commas)
+        return ';';
+    if (commas > 0)
+        return ',';
+    return '\0';
+}
+
+TextRows ParseDelimited(std::string_view text) {
+    return ParseDelimited(text, DelimiterOf(text));
+}
+
+TextRows ParseDelimited(std::string_view text, char delimiter) {
+    text = WithoutMark(text);
+    TextRows rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false;
+    bool lineOpen = false;  // something of the current line has been read
+    auto endField = [&] {
+        row.push_back(std::move(field));
+        field.clear();
+    };
+    auto endLine = [&] {
+        endField();
+        rows.push_back(std::move(row));
+        row.clear();
+        lineOpen = false;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        lineOpen = true;
+        if (c == '"' && field.empty()) {
+            quoted = true;
+        } else if (delimiter != '\0' && c == delimiter) {
+            endField();
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            endLine();
+        } else {
+            field += c;
+        }
+    }
+    if (lineOpen || quoted || !row.empty() || !field.empty())
+        endLine();
+    return rows;
+}
+
+std::string WithAsciiForms(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = [&](std::size_t k) { return static_cast<unsigned char>(utf8[i + k]); };
+        if (i + 2 < utf8.size() && b(0) == 0xEF && b(1) == 0xBC) {
+            // U+FF0D..U+FF19: － ． and the full-width digits.
+            const unsigned char third = b(2);
+            if (third >= 0x90 && third <= 0x99) {
+                out += static_cast<char>('0' + (third - 0x90));
+                i += 2;
+                continue;
+            }
+            if (third == 0x8D || third == 0x8E) {
+                out += third == 0x8D ? '-' : '.';
+                i += 2;
+                continue;
+            }
+        }
+        if (i + 2 < utf8.size() && b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x82) {
+            out += '.';  // 。
+            i += 2;
+            continue;
+        }
+        out += utf8[i];
+    }
+    return out;
+}
+
+DialogOutcome PasteRows(RecordTable& table, Whole row, int column, const TextRows& rows) {
+    if (rows.empty())
+        return DialogOutcome::Done();
+    column = std::clamp(column, 1, 2);
+    row = std::clamp<Whole>(row, 1, table.rowCount());
+    const Whole before = table.rowCount();
+    const std::int64_t last = std::int64_t{row} + static_cast<std::int64_t>(rows.size()) - 1;
+    TableChange change;
+    if (last > before) {
+        try {
+            RecordTable::CheckDataRowCount(last, table.rowHeight());
+        } catch (const TableLimitError& e) {
+            return DialogOutcome::Warning(e.what());
+        }
+        table.SetDataRowCount(static_cast<Whole>(last));
+        change.inserted = {before + 1, static_cast<Whole>(last)};
+    }
+    change.cells = {row, static_cast<Whole>(last)};
+    std::optional<std::string> error;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Whole r = row + static_cast<Whole>(i);
+        for (std::size_t f = 0; f < rows[i].size() && column + static_cast<int>(f) <= 2; ++f)
+            Edit(table, column + static_cast<int>(f), r, rows[i][f], error);
+    }
+    if (error)
+        return DialogOutcome::Error(*error, change);
+    return DialogOutcome::Done(change);
+}
+
+std::string TableAsCsv(const RecordTable& table) {
+    std::string out;
+    std::size_t size = 64;
+    for (Whole r = 1; r <= table.rowCount(); ++r) {
+        const RecordTable::Row& cells = table.row(r);
+        size += 16 + cells[0].size() + cells[1].size() + cells[2].size();
+    }
+    out.reserve(size);
+    out += kByteOrderMark;
+    out += "编号";
+    for (int column = 1; column <= 3; ++column) {
+        out += ',';
+        AppendField(out, table.headerText(column));
+    }
+    out += "\r\n";
+    for (Whole r = 1; r <= table.rowCount(); ++r) {
+        const RecordTable::Row& cells = table.row(r);
+        out += WholeToText(r);
+        for (const std::string& cell : cells) {
+            out += ',';
+            AppendField(out, cell);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+DialogOutcome ImportCsv(RecordTable& table, std::string_view text) {
+    TextRows rows = ParseDelimited(text);
+    // The header row as written here names the columns: the rows carry their
+    // number first.
+    bool numbered = false;
+    if (!rows.empty() && rows[0].size() >= 4 && rows[0][0] == "编号" &&
+        rows[0][1] == table.headerText(1) && rows[0][2] == table.headerText(2)) {
+        numbered = true;
+        rows.erase(rows.begin());
+    }
+    const Whole count = std::max<Whole>(
+        1, static_cast<Whole>(std::min<std::size_t>(rows.size(), std::size_t{INT32_MAX})));
+    try {
+        RecordTable::CheckDataRowCount(static_cast<std::int64_t>(rows.size()), table.rowHeight());
+    } catch (const TableLimitError& e) {
+        return DialogOutcome::Warning(e.what());
+    }
+    table.DeleteAllRows();
+    table.SetDataRowCount(count);
+    std::optional<std::string> error;
+    const std::size_t first = numbered ? 1 : 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Whole r = static_cast<Whole>(i) + 1;
+        for (std::size_t f = first; f < rows[i].size() && f < first + 2; ++f)
+            if (!rows[i][f].empty())
+                Edit(table, static_cast<int>(f - first) + 1, r, rows[i][f], error);
+    }
+    if (error)
+        return DialogOutcome::Error(*error, TableChange::AllRows());
+    return DialogOutcome::Done(TableChange::AllRows());
+}
+
+}  // namespace radexo

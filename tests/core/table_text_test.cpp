@@ -1,0 +1,138 @@
+#include "core/table_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace radexo {
+namespace {
+
+using Rows = TextRows;
+
+TEST(ParseDelimited, SpreadsheetBlocksAndCsvFiles) {
+    struct Case {
+        const char* what;
+        std::string text;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"tabs, CR LF, final line end", "2\t10\r\n3\t2\r\n", {{"2", "10"}, {"3", "2"}}},
+        {"one column", "8\n27\n64", {{"8"}, {"27"}, {"64"}}},
+        {"commas", "1,2\n3,4\n", {{"1", "2"}, {"3", "4"}}},
+        {"semicolons beat commas", "1,5;2;7\n3;4", {{"1,5", "2", "7"}, {"3", "4"}}},
+        {"tabs beat commas", "1,5\t2", {{"1,5", "2"}}},
+        {"quotes hold separators, quotes and line ends",
+         "\"a,b\",\"say \"\"hi\"\"\"\r\n\"two\nlines\",x",
+         {{"a,b", "say \"hi\""}, {"two\nlines", "x"}}},
+        {"lone CR line ends", "1,2\r3,4", {{"1", "2"}, {"3", "4"}}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "9,1",
+         {{"9", "1"}}},
+        {"empty fields and ragged rows", "1,,3\n\n4", {{"1", "", "3"}, {""}, {"4"}}},
+        {"nothing", "", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseDelimited(c.text), c.rows) << c.what;
+}
+
+TEST(WithAsciiForms, FullWidthDigitsSignsAndStops) {
+    EXPECT_EQ(WithAsciiForms("－１２。５"), "-12.5");
+    EXPECT_EQ(WithAsciiForms("３．０abc平方"), "3.0abc平方");
+    EXPECT_EQ(WithAsciiForms("＋，"), "＋，");
+}
+
+RecordTable PowerTable(Whole rows) {
+    RecordTable table(RecorderKind::Power);
+    table.SetDataRowCount(rows);
+    return table;
+}
+
+TEST(PasteRows, FillsTheInputColumnsThroughTheEditRuleAndAddsRows) {
+    RecordTable table = PowerTable(2);
+    table.setCell(3, 1, "old");
+    const DialogOutcome outcome =
+        PasteRows(table, 1, 1, ParseDelimited("2\t10\t999\n３\t２\n-2\t3\n"));
+    ASSERT_TRUE(outcome.succeeded());
+    EXPECT_EQ(table.rowCount(), 3);
+    EXPECT_EQ(table.row(1), (RecordTable::Row{"2", "10", "1024"}));  // never the result column
+    EXPECT_EQ(table.row(2), (RecordTable::Row{"3", "2", "9"}));
+    EXPECT_EQ(table.row(3), (RecordTable::Row{"-2", "3", "-8"}));
+    TableChange expected;
+    expected.inserted = {3, 3};
+    expected.cells = {1, 3};
+    EXPECT_EQ(outcome.change, expected);
+
+    // From the second column, a block of one column goes there alone.
+    ASSERT_TRUE(PasteRows(table, 2, 2, ParseDelimited("3\n")).succeeded());
+    EXPECT_EQ(table.row(2), (RecordTable::Row{"3", "3", "27"}));
+}
+
+TEST(PasteRows, OneErrorNamesTheFirstBadCellAndTheRestIsPasted) {
+    RecordTable table = PowerTable(3);
+    const DialogOutcome outcome = PasteRows(table, 1, 1, ParseDelimited("x\t2\n2\t3\ny\t1\n"));
+    ASSERT_TRUE(outcome.error);
+    // The rule fails when the row's second cell arrives and the first is read.
+    EXPECT_EQ(*outcome.error,
+              "第1行“指数”列的内容无法计算：'x' is not a valid floating point value");
+    EXPECT_EQ(table.row(2), (RecordTable::Row{"2", "3", "8"}));
+    EXPECT_EQ(table.cell(1, 3), "y");
+}
+
+TEST(PasteRows, PastTheRowLimitNothingChanges) {
+    RecordTable table = PowerTable(2);
+    table.setRowHeight(RecordTable::kMaxPixels);  // 127 rows at most
+    std::string block;
+    for (int i = 0; i < 200; ++i)
+        block += "1\t1\n";
+    const DialogOutcome outcome = PasteRows(table, 1, 1, ParseDelimited(block));
+    ASSERT_TRUE(outcome.warning);
+    EXPECT_EQ(*outcome.warning, "表格行数200超出上限：行高为16777215像素时，表格最多只能有127行");
+    EXPECT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.cell(1, 1), "");
+}
+
+TEST(TableAsCsv, HeaderRowsAndQuotedFieldsInUtf8WithAMark) {
+    RecordTable table(RecorderKind::Root);
+    table.SetDataRowCount(2);
+    table.ApplyEdit(1, 1, "8");
+    table.ApplyEdit(2, 1, "3");
+    table.setCell(1, 2, "a,\"b\"");
+    EXPECT_EQ(TableAsCsv(table),
+              "\xEF\xBB\xBF"
+              "编号,被开方数,根指数,开方根\r\n"
+              "1,8,3,2\r\n"
+              "2,\"a,\"\"b\"\"\",,\r\n");
+}
+
+TEST(ImportCsv, OurFilesComeBackAndOthersFillTheInputColumns) {
+    RecordTable table(RecorderKind::Power);
+    table.SetDataRowCount(3);
+    table.ApplyEdit(1, 1, "2");
+    table.ApplyEdit(2, 1, "10");
+    table.ApplyEdit(1, 2, "-3");
+    table.ApplyEdit(2, 2, "3");
+    const std::string csv = TableAsCsv(table);
+
+    RecordTable back(RecorderKind::Power);
+    ASSERT_TRUE(ImportCsv(back, csv).succeeded());
+    EXPECT_EQ(back.rowCount(), 3);
+    for (Whole r = 1; r <= 3; ++r)
+        EXPECT_EQ(back.row(r), table.row(r)) << r;
+
+    // Another program's file, semicolons and no header of ours.
+    RecordTable other(RecorderKind::Root);
+    ASSERT_TRUE(ImportCsv(other, "16;2\n27;3;ignored\n").succeeded());
+    EXPECT_EQ(other.rowCount(), 2);
+    EXPECT_EQ(other.row(1), (RecordTable::Row{"16", "2", "4"}));
+    EXPECT_EQ(other.row(2), (RecordTable::Row{"27", "3", "3"}));
+
+    // An empty file leaves one blank row.
+    ASSERT_TRUE(ImportCsv(other, "").succeeded());
+    EXPECT_EQ(other.rowCount(), 1);
+    EXPECT_EQ(other.row(1), (RecordTable::Row{"", "", ""}));
+}
+
+}  // namespace
+}  // namespace radexo
