@@ -18,69 +18,98 @@
 
 namespace radexo::ui {
 
+namespace {
+
+template <class Window>
+std::unique_ptr<QWidget> Make(WindowSet& windows) {
+    return std::make_unique<Window>(windows);
+}
+
+template <class Window>
+std::unique_ptr<QWidget> MakeAlone(WindowSet&) {
+    return std::make_unique<Window>();
+}
+
+}  // namespace
+
 WindowSet::WindowSet() {
     InstallFontSubstitutions();
-    auto keep = [this](FormId id, std::unique_ptr<QWidget> window) {
-        QWidget* raw = window.get();
-        windows_[static_cast<int>(id)] = std::move(window);
-        return raw;
+    makers_ = {
+        &Make<TForm1>,  &Make<TForm2>,  &Make<TForm3>,       &Make<TForm4>,       &Make<TForm5>,
+        &Make<TForm6>,  &Make<TForm7>,  &Make<TForm8>,       &Make<TForm9>,       &Make<TForm10>,
+        &Make<TForm11>, &Make<TForm12>, &MakeAlone<TForm51>, &MakeAlone<TForm52>,
     };
-    form1_ = static_cast<TForm1*>(keep(FormId::Form1, std::make_unique<TForm1>(*this)));
-    form2_ = static_cast<TForm2*>(keep(FormId::Form2, std::make_unique<TForm2>(*this)));
-    form3_ = static_cast<TForm3*>(keep(FormId::Form3, std::make_unique<TForm3>(*this)));
-    form4_ = static_cast<TForm4*>(keep(FormId::Form4, std::make_unique<TForm4>(*this)));
-    keep(FormId::Form5, std::make_unique<TForm5>(*this));
-    keep(FormId::Form6, std::make_unique<TForm6>(*this));
-    keep(FormId::Form7, std::make_unique<TForm7>(*this));
-    keep(FormId::Form8, std::make_unique<TForm8>(*this));
-    keep(FormId::Form9, std::make_unique<TForm9>(*this));
-    keep(FormId::Form10, std::make_unique<TForm10>(*this));
-    keep(FormId::Form11, std::make_unique<TForm11>(*this));
-    keep(FormId::Form12, std::make_unique<TForm12>(*this));
-    keep(FormId::Form51, std::make_unique<TForm51>());
-    keep(FormId::Form52, std::make_unique<TForm52>());
-    // Commands that show windows follow the windows that exist now.
+    // The main window's commands follow the windows that are part of the
+    // program; asking makes those windows, which build their controls when
+    // first shown.
+    starting_ = true;
+    form1_ = static_cast<TForm1*>(window(FormId::Form1));
     form1_->updateWindowCommands();
-    form3_->updateWindowCommands();
-    form4_->updateWindowCommands();
+    starting_ = false;
 }
 
 WindowSet::~WindowSet() {
+    closing_ = true;
     // The focus leaves the windows while they are whole: a field that still
     // had it would lose it while its window is half destroyed, and its
     // focus handlers would call into that window.
     if (QWidget* focus = QApplication::focusWidget())
         focus->clearFocus();
-    // In reverse order of creation: the main window goes last.
+    // In reverse order of the set: the main window goes last.
     for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
         it->reset();
 }
 
-QWidget* WindowSet::window(FormId id) const {
-    return windows_[static_cast<int>(id)].get();
+QWidget* WindowSet::window(FormId id) {
+    const auto index = static_cast<std::size_t>(id);
+    if (!windows_[index] && !closing_ && makers_[index]) {
+        windows_[index] = makers_[index](*this);
+        commandsPending_[index] = id == FormId::Form3 || id == FormId::Form4;
+    }
+    // A recorder's dialog commands follow the dialogs that are part of the
+    // program, and asking makes the dialogs. The main window asks for the
+    // recorders at start only to learn that they exist; whoever asks after
+    // start is about to use one, so its commands are set then.
+    if (commandsPending_[index] && !starting_ && !closing_) {
+        commandsPending_[index] = false;
+        static_cast<RecorderWindow*>(windows_[index].get())->updateWindowCommands();
+    }
+    return windows_[index].get();
 }
 
-std::vector<QWidget*> WindowSet::windows() const {
+std::vector<QWidget*> WindowSet::windows() {
     std::vector<QWidget*> result;
-    for (const auto& window : windows_)
-        if (window)
-            result.push_back(window.get());
+    for (int i = 0; i < kFormCount; ++i)
+        if (QWidget* w = window(static_cast<FormId>(i)))
+            result.push_back(w);
     return result;
 }
 
-RecorderWindow* WindowSet::recorderForCallerTag(const QString& tag) const {
+TForm2* WindowSet::form2() {
+    return static_cast<TForm2*>(window(FormId::Form2));
+}
+
+TForm3* WindowSet::form3() {
+    return static_cast<TForm3*>(window(FormId::Form3));
+}
+
+TForm4* WindowSet::form4() {
+    return static_cast<TForm4*>(window(FormId::Form4));
+}
+
+RecorderWindow* WindowSet::recorderForCallerTag(const QString& tag) {
     if (tag == QLatin1String("Unit4"))
-        return form4_;
+        return form4();
     if (tag == QLatin1String("Unit3"))
-        return form3_;
+        return form3();
     return nullptr;
 }
 
-RecorderWindow* WindowSet::recorderForKindWord(const QString& word) const {
+RecorderWindow* WindowSet::recorderForKindWord(const QString& word) {
     if (word == QStringLiteral("乘方"))
-        return form3_;
+        return form3();
     if (word == QStringLiteral("开方"))
-        return form4_;
+        return form4();
     return nullptr;
 }
 
