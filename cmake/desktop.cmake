@@ -1,9 +1,10 @@
 # Radexo as a desktop program: its icons, rendered from their SVG sources at
-# build time (the small sizes are compiled into the program, so it needs no
-# SVG support at run time), and what `cmake --install` and CPack put where
-# desktop environments look: the program in bin/, the icon under
-# share/icons/hicolor/, the desktop entry under share/applications/ and the
-# AppStream metainfo under share/metainfo/, all named by the program's id.
+# build time (the window icon in one size and the help window's pictures are
+# compiled into the program, so it needs no SVG support at run time), and
+# what `cmake --install` and CPack put where desktop environments look: the
+# program in bin/, the icon under share/icons/hicolor/, the desktop entry
+# under share/applications/ and the AppStream metainfo under share/metainfo/,
+# all named by the program's id.
 find_package(Qt6 REQUIRED COMPONENTS Svg)
 include(GNUInstallDirs)
 
@@ -11,6 +12,9 @@ set(RADEXO_APP_ID org.radexo.Radexo)
 set(RADEXO_DATA ${CMAKE_SOURCE_DIR}/data)
 set(RADEXO_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(RADEXO_ICON_SIZES 16 22 24 32 48 64 128 256)
+# The one size of the window icon compiled into the program: a window manager
+# scales it, and the desktop shows the installed sizes beside the entry.
+set(RADEXO_WINDOW_ICON_SIZE 64)
 
 add_executable(render-svg ${CMAKE_SOURCE_DIR}/tools/render_svg.cpp)
 target_link_libraries(render-svg PRIVATE Qt6::Svg Qt6::Gui)
@@ -33,19 +37,27 @@ set(RADEXO_RENDERED)
 foreach(size ${RADEXO_ICON_SIZES})
     radexo_render_icon(${RADEXO_DATA}/icons/${RADEXO_APP_ID}.svg radexo ${size})
 endforeach()
+# Only the window icon's size of the program icon goes into the program; the
+# others are for installation.
+set(RADEXO_EMBEDDED ${RADEXO_ICON_DIR}/radexo-${RADEXO_WINDOW_ICON_SIZE}.png)
 # The help window's two small pictures, at their size and twice it.
 foreach(picture recorder-manual approximation-manual)
     foreach(size 14 28)
         radexo_render_icon(${RADEXO_DATA}/icons/${picture}.svg ${picture} ${size})
+        list(APPEND RADEXO_EMBEDDED ${RADEXO_ICON_DIR}/${picture}-${size}.png)
     endforeach()
 endforeach()
 
 qt_add_resources(radexo_ui radexo_icons PREFIX /icons BASE ${RADEXO_ICON_DIR}
-                 FILES ${RADEXO_RENDERED})
+                 FILES ${RADEXO_EMBEDDED})
+target_compile_definitions(radexo_ui PRIVATE RADEXO_WINDOW_ICON_SIZE=${RADEXO_WINDOW_ICON_SIZE})
 
 if(NOT TARGET radexo)
     return()
 endif()
+# The sizes that are only installed are rendered with the program.
+add_custom_target(radexo_installed_icons DEPENDS ${RADEXO_RENDERED})
+add_dependencies(radexo radexo_installed_icons)
 
 # ---- installation ----------------------------------------------------------
 install(TARGETS radexo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

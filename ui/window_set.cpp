@@ -20,33 +20,93 @@ namespace radexo::ui {
 
 WindowSet::WindowSet() {
     InstallFontSubstitutions();
-    auto keep = [this](FormId id, std::unique_ptr<QWidget> window) {
-        QWidget* raw = window.get();
-        windows_[static_cast<int>(id)] = std::move(window);
-        return raw;
-    };
+    form1_ = static_cast<TForm1*>(window(FormId::Form1));
+}
+
+WindowSet::~WindowSet() {
+    closing_ = true;
+    // The focus leaves the windows while they are whole: a field that still
+    // had it would lose it while its window is half destroyed, and its
+    // focus handlers would call into that window.
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    // In reverse order of the set: the main window goes last.
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+        it->reset();
+}
+
+std::unique_ptr<QWidget> WindowSet::make(FormId id) {
     // The recorders find their dialogs, and the dialogs their recorders,
-    // through these two; both are asked only once every window exists.
+    // through these two, each made when first asked for.
     const DialogLookup dialogs = [this](RecorderCommand command) {
         return static_cast<RecorderDialog*>(window(DialogOf(command)));
     };
     const RecorderLookup recorders = [this](RecorderKind kind) -> RecorderHost* {
         return recorder(kind);
     };
-    form1_ = static_cast<TForm1*>(keep(FormId::Form1, std::make_unique<TForm1>(*this)));
-    form2_ = static_cast<TForm2*>(keep(FormId::Form2, std::make_unique<TForm2>(*this)));
-    form3_ = static_cast<TForm3*>(keep(FormId::Form3, std::make_unique<TForm3>(dialogs)));
-    form4_ = static_cast<TForm4*>(keep(FormId::Form4, std::make_unique<TForm4>(dialogs)));
-    keep(FormId::Form5, std::make_unique<TForm5>(*this));
-    keep(FormId::Form6, std::make_unique<TForm6>(recorders));
-    keep(FormId::Form7, std::make_unique<TForm7>(recorders));
-    keep(FormId::Form8, std::make_unique<TForm8>(recorders));
-    keep(FormId::Form9, std::make_unique<TForm9>(recorders));
-    keep(FormId::Form10, std::make_unique<TForm10>(recorders));
-    keep(FormId::Form11, std::make_unique<TForm11>(recorders));
-    keep(FormId::Form12, std::make_unique<TForm12>(recorders));
-    keep(FormId::Form51, std::make_unique<TForm51>());
-    keep(FormId::Form52, std::make_unique<TForm52>());
+    switch (id) {
+        case FormId::Form1:
+            return std::make_unique<TForm1>(*this);
+        case FormId::Form2:
+            return std::make_unique<TForm2>(*this);
+        case FormId::Form3:
+            return std::make_unique<TForm3>(dialogs);
+        case FormId::Form4:
+            return std::make_unique<TForm4>(dialogs);
+        case FormId::Form5:
+            return std::make_unique<TForm5>(*this);
+        case FormId::Form6:
+            return std::make_unique<TForm6>(recorders);
+        case FormId::Form7:
+            return std::make_unique<TForm7>(recorders);
+        case FormId::Form8:
+            return std::make_unique<TForm8>(recorders);
+        case FormId::Form9:
+            return std::make_unique<TForm9>(recorders);
+        case FormId::Form10:
+            return std::make_unique<TForm10>(recorders);
+        case FormId::Form11:
+            return std::make_unique<TForm11>(recorders);
+        case FormId::Form12:
+            return std::make_unique<TForm12>(recorders);
+        case FormId::Form51:
+            return std::make_unique<TForm51>();
+        case FormId::Form52:
+            return std::make_unique<TForm52>();
+    }
+    return nullptr;
+}
+
+QWidget* WindowSet::window(FormId id) {
+    const auto index = static_cast<std::size_t>(id);
+    if (!windows_[index] && !closing_)
+        windows_[index] = make(id);
+    return windows_[index].get();
+}
+
+std::vector<QWidget*> WindowSet::windows() {
+    std::vector<QWidget*> result;
+    for (int i = 0; i < kFormCount; ++i)
+        if (QWidget* w = window(static_cast<FormId>(i)))
+            result.push_back(w);
+    return result;
+}
+
+TForm2* WindowSet::form2() {
+    return static_cast<TForm2*>(window(FormId::Form2));
+}
+
+TForm3* WindowSet::form3() {
+    return static_cast<TForm3*>(window(FormId::Form3));
+}
+
+TForm4* WindowSet::form4() {
+    return static_cast<TForm4*>(window(FormId::Form4));
+}
+
+RecorderWindow* WindowSet::recorder(RecorderKind kind) {
+    return kind == RecorderKind::Power ? static_cast<RecorderWindow*>(form3())
+                                       : static_cast<RecorderWindow*>(form4());
 }
 
 FormId WindowSet::DialogOf(RecorderCommand command) {
@@ -71,34 +131,6 @@ FormId WindowSet::DialogOf(RecorderCommand command) {
             return FormId::Form12;
     }
     return FormId::Form12;
-}
-
-RecorderWindow* WindowSet::recorder(RecorderKind kind) const {
-    return kind == RecorderKind::Power ? static_cast<RecorderWindow*>(form3_)
-                                       : static_cast<RecorderWindow*>(form4_);
-}
-
-WindowSet::~WindowSet() {
-    // The focus leaves the windows while they are whole: a field that still
-    // had it would lose it while its window is half destroyed, and its
-    // focus handlers would call into that window.
-    if (QWidget* focus = QApplication::focusWidget())
-        focus->clearFocus();
-    // In reverse order of creation: the main window goes last.
-    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
-        it->reset();
-}
-
-QWidget* WindowSet::window(FormId id) const {
-    return windows_[static_cast<int>(id)].get();
-}
-
-std::vector<QWidget*> WindowSet::windows() const {
-    std::vector<QWidget*> result;
-    for (const auto& window : windows_)
-        if (window)
-            result.push_back(window.get());
-    return result;
 }
 
 void WindowSet::showMainWindow() {

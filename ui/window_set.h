@@ -1,7 +1,11 @@
-// The program's windows: each created once, hidden, in a fixed order, and
-// kept until the set is destroyed. The main window finds the windows it shows
-// here; the recorders and their dialogs find each other through the lookups
-// the set hands them (ui/recorder_dialog.h).
+// The program's windows: each made once, hidden, the first time it is asked
+// for, and kept until the set is destroyed. At start the set makes the main
+// window only; the windows its commands show are made when first shown (and
+// build their controls then), a recorder's dialogs when the recorder first
+// opens them. So the start pays for no other window's controls, fonts or
+// memory. The main window finds the windows it shows here; the recorders and
+// their dialogs find each other through the lookups the set hands them
+// (ui/recorder_dialog.h).
 #pragma once
 
 #include <array>
@@ -22,7 +26,7 @@ class TForm4;
 class RecorderWindow;
 enum class RecorderCommand;
 
-// The windows in creation order.
+// The windows in the set's order.
 enum class FormId {
     Form1,   // calculator, the main window
     Form2,   // root approximation
@@ -48,16 +52,19 @@ public:
     WindowSet(const WindowSet&) = delete;
     WindowSet& operator=(const WindowSet&) = delete;
 
-    // The window, or nullptr while it is not part of the program.
-    QWidget* window(FormId id) const;
-    // The windows that exist, in creation order.
-    std::vector<QWidget*> windows() const;
+    // The window, made now if it was not yet.
+    QWidget* window(FormId id);
+    // The window if it was made already, else nullptr.
+    QWidget* existing(FormId id) const { return windows_[static_cast<int>(id)].get(); }
+    // Every window of the program in the set's order, each made now if it was
+    // not yet.
+    std::vector<QWidget*> windows();
 
     TForm1* form1() const { return form1_; }
-    TForm2* form2() const { return form2_; }
-    TForm3* form3() const { return form3_; }
-    TForm4* form4() const { return form4_; }
-    RecorderWindow* recorder(RecorderKind kind) const;
+    TForm2* form2();
+    TForm3* form3();
+    TForm4* form4();
+    RecorderWindow* recorder(RecorderKind kind);
     // The dialog window that serves a recorder's command.
     static FormId DialogOf(RecorderCommand command);
 
@@ -65,11 +72,12 @@ public:
     void showMainWindow();
 
 private:
+    std::unique_ptr<QWidget> make(FormId id);
+
     std::array<std::unique_ptr<QWidget>, kFormCount> windows_;
     TForm1* form1_ = nullptr;
-    TForm2* form2_ = nullptr;
-    TForm3* form3_ = nullptr;
-    TForm4* form4_ = nullptr;
+    // Set while the windows are destroyed: nothing is made any more.
+    bool closing_ = false;
 };
 
 }  // namespace radexo::ui

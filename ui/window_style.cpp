@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
@@ -85,19 +87,31 @@ void PlaceLabel(QWidget* label, int left, int top, int clientWidth) {
 
 namespace {
 
-// An icon from the pictures rendered from its SVG source at build time and
-// compiled into the program.
+// A picture rendered from its SVG source at build time and compiled into the
+// program, read by Qt's own PNG reader. Naming the format and turning off the
+// format detection keeps Qt from loading every image-format plugin (and Qt SVG
+// with them) to ask each whether it reads PNG; a QIcon given the file name
+// would also look through the icon engine plugins.
+QPixmap EmbeddedPicture(const QString& name, int size) {
+    QImageReader reader(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(size),
+                        QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 QIcon RenderedIcon(const QString& name, std::initializer_list<int> sizes) {
     QIcon icon;
     for (int size : sizes)
-        icon.addFile(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(size), QSize(size, size));
+        icon.addPixmap(EmbeddedPicture(name, size));
     return icon;
 }
 
 }  // namespace
 
 QIcon ProgramIcon() {
-    return RenderedIcon(QStringLiteral("radexo"), {16, 22, 24, 32, 48, 64, 128, 256});
+    // One size only: window managers scale it, and the desktop shows the
+    // installed icons of every size beside the desktop entry.
+    return RenderedIcon(QStringLiteral("radexo"), {RADEXO_WINDOW_ICON_SIZE});
 }
 
 QIcon RecorderManualIcon() {

@@ -53,8 +53,21 @@ out="$(env QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$probe" \
     fail "the installed program did not end cleanly"
 echo "$out"
 grep -qx "shown TForm1: Radexo V1.1 Made By Vornak" <<<"$out" || fail "main window not shown"
-grep -qE "^icon( [0-9]+)*( 16)( [0-9]+)*$" <<<"$out" || fail "no 16-pixel window icon"
-grep -qE "^icon .* 256$" <<<"$out" || fail "no large window icon"
+# The window icon is the one size compiled into the program.
+grep -qx "icon 64" <<<"$out" || fail "the window icon is not the one 64-pixel picture"
+# Until the main window is shown, the start loads only what that window
+# needs: no icon engine (the icons are pictures, not SVG), no font of the
+# other windows (the Song face's serif CJK) and no thread besides the main
+# one. The image-format plugins are Qt's own doing: its menu bar reads its
+# extension button's picture by file name.
+if grep -E "^plugin iconengines/" <<<"$out"; then
+    fail "the start loads an icon engine"
+fi
+grep -q "^font-file " <<<"$out" || fail "no font file seen: the probe cannot tell"
+if grep -E "^font-file .*(Serif|SimSun|simsun)" <<<"$out"; then
+    fail "the start loads the serif font of the other windows"
+fi
+grep -qx "threads 1" <<<"$out" || fail "the start runs more than one thread"
 grep -qx "ok-button 确定" <<<"$out" || fail "Qt's Chinese texts not found"
 for family in 黑体 宋体; do
     grep -qE "^font $family=.*(CJK|Hei|Sim|WenQuanYi)" <<<"$out" ||

@@ -1,16 +1,20 @@
 // A test-only Qt plugin that watches an unchanged, installed Radexo start: Qt
 // loads it into the program when QT_PLUGIN_PATH names its folder and
 // QT_QPA_GENERIC_PLUGINS names its key. When the main window is first shown
-// it prints what the start set up (the window, its icon, Qt's Chinese texts,
-// the fonts the design names, the desktop entry's name) and then closes the
-// main window, which ends the program as a user's close does. So the program
-// needs no command line or switch of its own for the test.
+// it prints what the start loaded so far (the Qt plugins and font files in
+// the program's memory, the number of threads), then what it set up (the
+// window, its icon, Qt's Chinese texts, the fonts the design names, the
+// desktop entry's name), and then closes the main window, which ends the
+// program as a user's close does. So the program needs no command line or
+// switch of its own for the test.
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFont>
 #include <QFontInfo>
 #include <QGenericPlugin>
 #include <QIcon>
+#include <QRegularExpression>
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
@@ -41,7 +45,37 @@ protected:
     }
 
 private:
+    // What the program has loaded so far, read before anything here loads
+    // more: each Qt plugin ("plugin imageformats/libqjpeg.so") and font file
+    // ("font-file NotoSansCJK-Regular.ttc") mapped into memory, and the
+    // number of threads.
+    static void reportLoaded() {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly))
+            return;
+        const QStringList lines = QString::fromUtf8(maps.readAll()).split(QLatin1Char('\n'));
+        static const QRegularExpression plugin(QStringLiteral("/plugins/([^/]+/[^/]+\\.so)$"));
+        static const QRegularExpression font(QStringLiteral("/([^/]+\\.(ttf|ttc|otf|otc))$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        QStringList seen;
+        for (const QString& line : lines) {
+            if (const auto m = plugin.match(line); m.hasMatch())
+                seen << QStringLiteral("plugin ") + m.captured(1);
+            else if (const auto f = font.match(line); f.hasMatch())
+                seen << QStringLiteral("font-file ") + f.captured(1);
+        }
+        seen.removeDuplicates();
+        for (const QString& line : seen)
+            Say(line);
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("Threads:"))
+                    Say(QStringLiteral("threads ") + QString::fromLatin1(line.mid(8).trimmed()));
+    }
+
     static void report(const QWidget* window) {
+        reportLoaded();
         Say(QStringLiteral("shown %1: %2").arg(window->objectName(), window->windowTitle()));
         QStringList sizes;
         for (const QSize& size : window->windowIcon().availableSizes())

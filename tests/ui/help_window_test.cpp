@@ -161,10 +161,13 @@ TEST_F(HelpWindowTest, WindowsHaveTheirCaptionsSizesTitlesAndWhiteBackground) {
 }
 
 TEST_F(HelpWindowTest, EveryWindowShowsTheProgramIconAndTheLinksTheirPictures) {
+    // The window icon is one picture compiled into the program; window
+    // managers scale it.
     for (QWidget* window : windows().windows()) {
         const QList<QSize> sizes = window->windowIcon().availableSizes();
-        EXPECT_TRUE(sizes.contains(QSize(16, 16))) << window->objectName().toStdString();
-        EXPECT_TRUE(sizes.contains(QSize(256, 256))) << window->objectName().toStdString();
+        EXPECT_EQ(sizes, QList<QSize>{QSize(64, 64)}) << window->objectName().toStdString();
+        EXPECT_FALSE(window->windowIcon().pixmap(16, 16).isNull())
+            << window->objectName().toStdString();
     }
     for (const char* picture : {"img1", "img2"}) {
         auto* label = find<QLabel>(help_, QString::fromLatin1(picture));
