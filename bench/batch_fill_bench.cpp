@@ -5,11 +5,16 @@
 //   a vector of texts;
 // - a progression fill of every row (with its recompute pass over a table
 //   whose other operand column is empty), against the plain loop of the same
-//   checked steps, narrowing and printing into a vector of texts;
+//   checked steps, narrowing and printing into a vector of texts (the fill
+//   calls the checked functions only for a step whose result is not finite,
+//   and passes over rows whose other operand it saw empty while writing);
 // - inserting and then deleting k rows in the middle through the dialogs'
 //   functions, against std::vector insert/erase of k rows of three texts.
-// Each benchmark reports project_ns, baseline_ns and ratio.
+// Each benchmark reports project_ns, baseline_ns and ratio (wall time), and
+// the fills also project_cpu_ns, baseline_cpu_ns and cpu_ratio (the thread's
+// processor time), which other work on a shared machine disturbs less.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <array>
 #include <chrono>
@@ -39,6 +44,44 @@ void Report(benchmark::State& state, double project, double baseline, long long 
     state.counters["ratio"] = baseline > 0 ? project / baseline : 0;
 }
 
+// The processor time this thread has used, in nanoseconds.
+double ThreadCpuNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// Wall and processor time of the project's work and of the baseline's,
+// added up over the iterations.
+struct Phases {
+    double project = 0, baseline = 0, projectCpu = 0, baselineCpu = 0;
+    long long n = 0;
+
+    template <class Project, class Baseline>
+    void Run(Project&& projectWork, Baseline&& baselineWork) {
+        const auto t0 = Clock::now();
+        const double c0 = ThreadCpuNanoseconds();
+        projectWork();
+        const auto t1 = Clock::now();
+        const double c1 = ThreadCpuNanoseconds();
+        baselineWork();
+        const auto t2 = Clock::now();
+        const double c2 = ThreadCpuNanoseconds();
+        project += Nanoseconds(t1 - t0);
+        baseline += Nanoseconds(t2 - t1);
+        projectCpu += c1 - c0;
+        baselineCpu += c2 - c1;
+        ++n;
+    }
+
+    void ReportTo(benchmark::State& state) const {
+        Report(state, project, baseline, n);
+        state.counters["project_cpu_ns"] = projectCpu / static_cast<double>(n);
+        state.counters["baseline_cpu_ns"] = baselineCpu / static_cast<double>(n);
+        state.counters["cpu_ratio"] = baselineCpu > 0 ? projectCpu / baselineCpu : 0;
+    }
+};
+
 FillRequest Request(std::string_view word, std::string_view value, std::string_view end) {
     FillRequest r;
     r.columnWord = word;
@@ -61,23 +104,20 @@ void BM_ConstantFillAndRecomputeMillionRows(benchmark::State& state) {
         exponents.push_back(TextToReal(e));
     std::vector<std::string> plain(static_cast<size_t>(kRows));
     const std::string end = WholeToText(kRows);
-    double project = 0, baseline = 0;
-    long long n = 0;
+    Phases phases;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        FillOutcome outcome = FillConstant(table, Request("底数", "1.5", end));
-        auto t1 = Clock::now();
-        const Real base = 1.5L;
-        for (size_t i = 0; i < plain.size(); ++i)
-            plain[i] = RealToText(RaisePower(base, exponents[(i + 1) % kExponentCount]));
-        auto t2 = Clock::now();
+        FillOutcome outcome;
+        phases.Run([&] { outcome = FillConstant(table, Request("底数", "1.5", end)); },
+                   [&] {
+                       const Real base = 1.5L;
+                       for (size_t i = 0; i < plain.size(); ++i)
+                           plain[i] =
+                               RealToText(RaisePower(base, exponents[(i + 1) % kExponentCount]));
+                   });
         if (!outcome.succeeded() || table.cell(3, kRows) != plain.back())
             state.SkipWithError("the fill did not compute what the loop did");
-        project += Nanoseconds(t1 - t0);
-        baseline += Nanoseconds(t2 - t1);
-        ++n;
     }
-    Report(state, project, baseline, n);
+    phases.ReportTo(state);
 }
 
 void BM_ProgressionFillMillionRows(benchmark::State& state) {
@@ -85,27 +125,23 @@ void BM_ProgressionFillMillionRows(benchmark::State& state) {
     table.SetDataRowCount(kRows);
     std::vector<std::string> plain(static_cast<size_t>(kRows));
     const std::string end = WholeToText(kRows);
-    double project = 0, baseline = 0;
-    long long n = 0;
+    Phases phases;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        FillOutcome outcome = FillProgression(table, Request("被开方数", "1", end));
-        auto t1 = Clock::now();
-        double x = NarrowToDouble(TextToReal("1"));
-        const double d = NarrowToDouble(TextToReal("0.5"));
-        plain[0] = RealToText(x);
-        for (size_t i = 1; i < plain.size(); ++i) {
-            x = NarrowToDouble(Add(x, d));
-            plain[i] = RealToText(x);
-        }
-        auto t2 = Clock::now();
+        FillOutcome outcome;
+        phases.Run([&] { outcome = FillProgression(table, Request("被开方数", "1", end)); },
+                   [&] {
+                       double x = NarrowToDouble(TextToReal("1"));
+                       const double d = NarrowToDouble(TextToReal("0.5"));
+                       plain[0] = RealToText(x);
+                       for (size_t i = 1; i < plain.size(); ++i) {
+                           x = NarrowToDouble(Add(x, d));
+                           plain[i] = RealToText(x);
+                       }
+                   });
         if (!outcome.succeeded() || table.cell(1, kRows) != plain.back())
             state.SkipWithError("the fill did not write what the loop did");
-        project += Nanoseconds(t1 - t0);
-        baseline += Nanoseconds(t2 - t1);
-        ++n;
     }
-    Report(state, project, baseline, n);
+    phases.ReportTo(state);
 }
 
 void BM_AddDeleteRowsMiddleOfMillionRows(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "core/batch_fill.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/field_text.h"
 
@@ -61,13 +62,20 @@ RowChecks CheckRows(const RecordTable& table, const FillRequest& request) {
 }
 
 // Runs the batch recompute over rows 1 to the row total (never past the
-// table's end), recording in `outcome` how far it got.
-void RecomputeAll(RecordTable& table, Whole rowTotal, FillOutcome& outcome) {
+// table's end), recording in `outcome` how far it got. Rows in `idle` are
+// known to hold an empty operand, which the recompute leaves alone, and are
+// passed over.
+void RecomputeAll(RecordTable& table, Whole rowTotal, FillOutcome& outcome, RowRange idle = {}) {
     Whole last = std::min(rowTotal, table.rowCount());
     Whole row = 1;
     try {
-        for (; row <= last; ++row)
+        for (; row <= last; ++row) {
+            if (row == idle.first && !idle.empty()) {
+                row = std::min(idle.last, last);
+                continue;
+            }
             RecomputeRow(table, row);
+        }
     } catch (const NumberError& e) {
         outcome.error = e.what();
     }
@@ -79,14 +87,37 @@ void RecomputeAll(RecordTable& table, Whole rowTotal, FillOutcome& outcome) {
     outcome.changed = {1, changedLast};
 }
 
-Real Combine(std::string_view op, Real x, Real d) {
+// One step of a progression: the checked operation of the running value and
+// the step, narrowed to a double. The checked arithmetic and the narrowing
+// (number_text.h) refuse only NaNs and infinities, so where the operation
+// gives a number that is finite as a double, no check can refuse it and the
+// value is that of the plain operation, worked out here without the calls;
+// anything else goes through the checked functions, which refuse it or pass
+// an infinity on as ever.
+template <char Op>
+double Step(double x, double d) {
+    const Real a = x;
+    const Real b = d;
+    const Real exact = Op == '+' ? a + b : Op == '-' ? a - b : Op == '*' ? a * b : a / b;
+    const double narrowed = static_cast<double>(exact);
+    if (std::isfinite(narrowed))
+        return narrowed;
+    return NarrowToDouble(Op == '+'   ? Add(a, b)
+                          : Op == '-' ? Subtract(a, b)
+                          : Op == '*' ? Multiply(a, b)
+                                      : Divide(a, b));
+}
+
+// The step for an operator item, picked once for all rows.
+using StepFunction = double (*)(double, double);
+StepFunction StepOf(std::string_view op) {
     if (op == kStepOperators[0])
-        return Add(x, d);
+        return Step<'+'>;
     if (op == kStepOperators[1])
-        return Subtract(x, d);
+        return Step<'-'>;
     if (op == kStepOperators[2])
-        return Multiply(x, d);
-    return Divide(x, d);
+        return Step<'*'>;
+    return Step<'/'>;
 }
 
 bool IsStepOperator(std::string_view op) {
@@ -186,6 +217,7 @@ FillOutcome FillProgression(RecordTable& table, const FillRequest& request) {
         return Warn("");
     std::string_view word = request.columnWord;
     FillOutcome outcome;
+    RowRange idle;
     try {
         if (IsBlank(request.value, FillValuePrompt(FillDialog::Progression, word)))
             return Warn(Join({"添加的", word, "基数不能为空！"}));
@@ -202,22 +234,30 @@ FillOutcome FillProgression(RecordTable& table, const FillRequest& request) {
         // Base and step are held as doubles, and so is every running value.
         double x = NarrowToDouble(TextToReal(request.value));
         double d = NarrowToDouble(TextToReal(request.step));
+        // The other operand of each row written is looked at while the row
+        // is at hand: where every one is empty, the recompute has nothing to
+        // do in the rows written.
+        const int other = 3 - *column;
         table.setCell(*column, rows.first, RealToText(x));
+        bool othersEmpty = table.cell(other, rows.first).empty();
         outcome.written = {rows.first, rows.first};
         outcome.changed = outcome.written;
         if (IsStepOperator(request.op)) {
+            const StepFunction step = StepOf(request.op);
             for (Whole r = rows.first + 1; r <= rows.last; ++r) {
-                x = NarrowToDouble(Combine(request.op, x, d));
+                x = step(x, d);
                 table.setCell(*column, r, RealToText(x));
+                othersEmpty = othersEmpty && table.cell(other, r).empty();
                 outcome.written.last = r;
                 outcome.changed.last = r;
             }
         }
+        idle = othersEmpty ? outcome.written : RowRange{};
     } catch (const NumberError& e) {
         outcome.error = e.what();
         return outcome;
     }
-    RecomputeAll(table, request.rowTotal, outcome);
+    RecomputeAll(table, request.rowTotal, outcome, idle);
     return outcome;
 }
 

@@ -7,6 +7,10 @@
 // memo of a million lines opens, grows and scrolls as fast as a short one and
 // costs no memory beyond the list itself. The owner tells the view when the
 // list was replaced or appended to.
+//
+// Screen readers reach the memo through its accessible interface
+// (result_memo_accessible.h), which reads the text, caret and selection
+// through the offset calls below; the view tells them of its changes.
 #pragma once
 
 #include <QAbstractScrollArea>

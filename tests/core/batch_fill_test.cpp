@@ -206,6 +206,112 @@ TEST(FillProgression, AnErrorMidFillKeepsTheRowsWrittenAndSkipsTheRecompute) {
     EXPECT_EQ(RowsOf(untouched), RowsOf(RecordTable(P)));
 }
 
+// Each value of a progression is the checked operation of the one before and
+// the step, narrowed to a double, as the calculators work it out; the first
+// value that fails stops the fill with its message.
+TEST(FillProgression, StepsAsTheCheckedArithmeticDoes) {
+    struct Case {
+        const char* base;
+        const char* op;
+        const char* step;
+    };
+    const Case cases[] = {
+        {"1", "+", "0.5"},        {"0.1", "+", "0.2"},      {"1E300", "×", "1E5"},
+        {"1E-300", "×", "1E-20"}, {"-1E308", "-", "1E308"}, {"5", "÷", "0.0"},
+        {"0", "÷", "0.0"},        {"1E308", "×", "10"},     {"3", "×", "-1"},
+        {"1", "÷", "3"},          {"-2.5", "-", "1E-17"},   {"1E-320", "÷", "1E10"},
+    };
+    const int kRows = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " " + c.op + " " + c.step);
+        Real (*const checked)(Real, Real) = std::string_view(c.op) == "+"   ? Add
+                                            : std::string_view(c.op) == "-" ? Subtract
+                                            : std::string_view(c.op) == "×" ? Multiply
+                                                                            : Divide;
+        std::vector<std::string> expected;
+        std::string error;
+        try {
+            double x = NarrowToDouble(TextToReal(c.base));
+            const double d = NarrowToDouble(TextToReal(c.step));
+            expected.push_back(RealToText(x));
+            while (expected.size() < kRows) {
+                x = NarrowToDouble(checked(x, d));
+                expected.push_back(RealToText(x));
+            }
+        } catch (const NumberError& e) {
+            error = e.what();
+        }
+        RecordTable table(P);
+        table.SetDataRowCount(kRows);
+        const FillOutcome outcome = FillProgression(
+            table, Request("底数", kRows, c.base, "1", std::to_string(kRows), c.op, c.step));
+        EXPECT_EQ(outcome.error.value_or(""), error);
+        std::vector<std::string> written;
+        for (Whole r = 1; r <= kRows && !table.cell(1, r).empty(); ++r)
+            written.push_back(table.cell(1, r));
+        EXPECT_EQ(written, expected);
+    }
+}
+
+// The recompute after a progression passes over the rows written only where
+// their other operand is empty, as the recompute leaves such rows alone; rows
+// around them, and a written row whose other operand is set, are recomputed,
+// and an error after the rows written stops it there.
+TEST(FillProgression, RecomputesEveryRowThatHoldsBothOperands) {
+    using Rows = std::vector<RecordTable::Row>;
+    const RecordTable::Row around = {"2", "3", ""};
+    const RecordTable::Row empty = {"", "", ""};
+    struct Case {
+        const char* name;
+        Rows before;
+        Rows after;
+        const char* error;
+        Whole changedLast;
+    };
+    const Case cases[] = {
+        {"no other operand in the rows written",
+         {around, empty, empty, empty, empty, around},
+         {{"2", "3", "8"},
+          {"1", "", ""},
+          {"2", "", ""},
+          {"3", "", ""},
+          {"4", "", ""},
+          {"2", "3", "8"}},
+         "",
+         6},
+        {"one other operand in the rows written",
+         {around, empty, empty, {"", "2", "old"}, empty, around},
+         {{"2", "3", "8"},
+          {"1", "", ""},
+          {"2", "", ""},
+          {"3", "2", "9"},
+          {"4", "", ""},
+          {"2", "3", "8"}},
+         "",
+         6},
+        {"an error after the rows written",
+         {around, empty, empty, empty, empty, {"2", "x", "old"}},
+         {{"2", "3", "8"},
+          {"1", "", ""},
+          {"2", "", ""},
+          {"3", "", ""},
+          {"4", "", ""},
+          {"2", "x", "old"}},
+         "'x' is not a valid floating point value",
+         5},
+    };
+    for (const Case& c : cases) {
+        RecordTable table = WithRows(P, c.before);
+        FillOutcome outcome = FillProgression(table, Request("底数", 6, "1", "2", "5"));
+        EXPECT_EQ(outcome.error.value_or(""), c.error) << c.name;
+        EXPECT_EQ(RowsOf(table), c.after) << c.name;
+        EXPECT_EQ(outcome.written.first, 2) << c.name;
+        EXPECT_EQ(outcome.written.last, 5) << c.name;
+        EXPECT_EQ(outcome.changed.first, 1) << c.name;
+        EXPECT_EQ(outcome.changed.last, c.changedLast) << c.name;
+    }
+}
+
 TEST(FillConstant, AnErrorInTheRecomputeKeepsTheCellsBeforeIt) {
     // Root index 0 over rows holding radicands: the cells are written, then
     // the recompute stops at the first row whose radicand is not negative.
