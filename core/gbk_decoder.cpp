@@ -130,7 +130,12 @@ const std::vector<Step>& Steps() {
                 const Utf8Form* form = nullptr;
                 const auto lead = static_cast<unsigned char>(c);
                 const auto second = static_cast<unsigned char>(next);
-                if (IsLeadByte(lead) && next >= 0x40 && t.pair[c - 0x81][next - 0x40].len != 0) {
+                // Only a lead byte before a trail byte makes a two-byte code,
+                // as the decoder steps through the text: any other byte reads
+                // the same whatever follows it, so the decoder may look it up
+                // before a zero byte instead.
+                if (IsLeadByte(lead) && IsTrailByte(second) &&
+                    t.pair[c - 0x81][next - 0x40].len != 0) {
                     form = &t.pair[c - 0x81][next - 0x40];
                     step.advance = 2;
                 } else if (t.single[c - 0x80].len != 0) {
@@ -182,60 +187,114 @@ const std::vector<Utf8Form>& BmpFourByteForms() {
     return forms;
 }
 
+// The number of the four-byte form at `s` (which IsFourByteForm accepted).
+std::uint32_t FourByteNumber(const unsigned char* s) {
+    return ((static_cast<std::uint32_t>(s[0] - 0x81) * 10 + (s[1] - 0x30)) * 126 + (s[2] - 0x81)) *
+               10 +
+           (s[3] - 0x30);
+}
+
+// The UTF-8 of a character beyond the Basic Multilingual Plane: four bytes,
+// the first in the lowest byte of the number.
+std::uint32_t SupplementaryUtf8(std::uint32_t cp) {
+    std::uint32_t bytes = (0xF0 | (cp >> 18)) | (0x80 | ((cp >> 12) & 0x3F)) << 8 |
+                          (0x80 | ((cp >> 6) & 0x3F)) << 16 | (0x80 | (cp & 0x3F)) << 24;
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap32(bytes);
+    return bytes;
+}
+
+// Whether the four-byte form numbered `k` counts a character from U+10000.
+bool IsSupplementaryForm(std::uint32_t k) {
+    return k >= kFirstSupplementaryForm && k - kFirstSupplementaryForm <= 0xFFFFF;
+}
+
 // The UTF-8 of the four-byte form at `s` (which IsFourByteForm accepted), or
 // len 0 when it stands for no character.
 Utf8Form FourByteForm(const unsigned char* s) {
-    const std::uint32_t k =
-        ((static_cast<std::uint32_t>(s[0] - 0x81) * 10 + (s[1] - 0x30)) * 126 + (s[2] - 0x81)) *
-            10 +
-        (s[3] - 0x30);
+    const std::uint32_t k = FourByteNumber(s);
     if (k < kBmpForms)
         return BmpFourByteForms()[k];
     Utf8Form form{};
-    if (k < kFirstSupplementaryForm || k - kFirstSupplementaryForm > 0xFFFFF)
+    if (!IsSupplementaryForm(k))
         return form;
-    const std::uint32_t cp = 0x10000 + (k - kFirstSupplementaryForm);
-    form.bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
-    form.bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    form.bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    form.bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    const std::uint32_t bytes = SupplementaryUtf8(0x10000 + (k - kFirstSupplementaryForm));
+    std::memcpy(form.bytes, &bytes, 4);
     form.len = 4;
     return form;
 }
 
 // Writes the UTF-8 of a four-byte form at `s`, which has four bytes at least
 // and begins with a lead byte and a digit, and returns its length; 0 when no
-// form that stands for a character begins there.
+// form that stands for a character begins there. What it writes goes out in
+// one move (not built byte by byte first, which the move would wait on).
 [[gnu::noinline]] size_t PutFourByteForm(const unsigned char* s, char* o) {
     if (!IsFourByteForm(s, 4))
         return 0;
-    const Utf8Form form = FourByteForm(s);
-    std::memcpy(o, form.bytes, sizeof form.bytes);
-    return form.len;
+    const std::uint32_t k = FourByteNumber(s);
+    if (k < kBmpForms) {
+        const Utf8Form& form = BmpFourByteForms()[k];
+        std::memcpy(o, form.bytes, sizeof form.bytes);
+        return form.len;
+    }
+    if (!IsSupplementaryForm(k))
+        return 0;
+    const std::uint32_t bytes = SupplementaryUtf8(0x10000 + (k - kFirstSupplementaryForm));
+    std::memcpy(o, &bytes, 4);
+    return 4;
 }
 
-// The bytes of a 64-byte block that fall in [lo, lo + width), one bit each,
-// the first byte in the lowest bit.
-std::uint64_t BytesInRange(const unsigned char* s, unsigned char lo, unsigned char width) {
+// What a block of 64 bytes holds, one bit for each byte, the first byte in
+// the lowest bit: the lead bytes, the digits, and the bytes that would begin
+// a two-byte code if a character began there (a lead byte before a trail
+// byte, which looks at the byte past the block too). `seconds` gets the
+// byte after each of those, and a zero byte for every other byte.
+struct BlockBytes {
+    std::uint64_t leads;
+    std::uint64_t digits;
+    std::uint64_t pairs;
+};
+
+bool InRange(unsigned char c, unsigned char lo, unsigned char width) {
+    return static_cast<unsigned char>(c - lo) < width;
+}
+
+BlockBytes ScanBlock(const unsigned char* b, unsigned char* seconds) {
+    BlockBytes found{0, 0, 0};
 #if defined(__SSE2__)
-    // A range test without unsigned compares: move lo to -128 and compare
-    // signed.
-    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - lo));
-    const __m128i bound = _mm_set1_epi8(static_cast<char>(0x80 + width));
-    std::uint64_t mask = 0;
+    // Range tests without unsigned compares: each range is moved to start at
+    // -128 and compared signed.
+    auto in = [](__m128i x, unsigned char lo, unsigned char width) {
+        return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - lo))),
+                              _mm_set1_epi8(static_cast<char>(0x80 + width)));
+    };
+    auto bits = [](__m128i in, int k) {
+        return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(in)))
+               << (16 * k);
+    };
     for (int k = 0; k < 4; ++k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
-        const __m128i in = _mm_cmplt_epi8(_mm_add_epi8(x, shift), bound);
-        mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(in)))
-                << (16 * k);
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k + 1));
+        const __m128i leads = in(x, 0x81, 0x7E);
+        const __m128i trailNext =
+            _mm_andnot_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8(0x7F)), in(next, 0x40, 0xBF));
+        const __m128i pairs = _mm_and_si128(leads, trailNext);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(seconds + 16 * k), _mm_and_si128(next, pairs));
+        found.leads |= bits(leads, k);
+        found.digits |= bits(in(x, 0x30, 10), k);
+        found.pairs |= bits(pairs, k);
     }
-    return mask;
 #else
-    std::uint64_t mask = 0;
-    for (unsigned k = 0; k < 64; ++k)
-        mask |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[k] - lo) < width) << k;
-    return mask;
+    for (unsigned k = 0; k < 64; ++k) {
+        const bool lead = InRange(b[k], 0x81, 0x7E);
+        const bool pair = lead && InRange(b[k + 1], 0x40, 0xBF) && b[k + 1] != 0x7F;
+        seconds[k] = pair ? b[k + 1] : 0;
+        found.leads |= static_cast<std::uint64_t>(lead) << k;
+        found.digits |= static_cast<std::uint64_t>(InRange(b[k], 0x30, 10)) << k;
+        found.pairs |= static_cast<std::uint64_t>(pair) << k;
+    }
 #endif
+    return found;
 }
 
 // Where the characters of a block of 64 bytes begin, when its first byte
@@ -288,30 +347,30 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
         // or not.
         if (n - i >= 72) {
             const unsigned char* b = s + i;
-            const std::uint64_t leads = BytesInRange(b, 0x81, 0x7E);
-            const std::uint64_t digits = BytesInRange(b, 0x30, 10);
-            const std::uint64_t trails = BytesInRange(b, 0x40, 0xBF) & ~BytesInRange(b, 0x7F, 1);
+            unsigned char seconds[64];
+            const auto [leads, digits, pairs] = ScanBlock(b, seconds);
             auto bit = [&](size_t k, unsigned char lo, unsigned char width) {
-                return static_cast<std::uint64_t>(static_cast<unsigned char>(b[k] - lo) < width);
+                return static_cast<std::uint64_t>(InRange(b[k], lo, width));
             };
-            const std::uint64_t trailNext = (trails >> 1) | (bit(64, 0x40, 0xBF) & (b[64] != 0x7F))
-                                                                << 63;
             const std::uint64_t digitNext = (digits >> 1) | bit(64, 0x30, 10) << 63;
             const std::uint64_t leadAfter =
                 (leads >> 2) | bit(64, 0x81, 0x7E) << 62 | bit(65, 0x81, 0x7E) << 63;
             const std::uint64_t digitThird = (digits >> 3) | bit(64, 0x30, 10) << 61 |
                                              bit(65, 0x30, 10) << 62 | bit(66, 0x30, 10) << 63;
             bool carry = false;
-            const std::uint64_t pairs = leads & trailNext;
             std::uint64_t starts = CharacterStarts(pairs, carry);
             const std::uint64_t fours = leads & digitNext & leadAfter & digitThird;
             size_t took = 64 + carry;
             char* const begin = out.Room(3 * 64 + 8);
             char* o = begin;
             // The whole entry in one move: what lies past the UTF-8 is
-            // written over next, or left past the end of the text.
+            // written over next, or left past the end of the text. A byte
+            // that begins no two-byte code reads the same whatever follows
+            // it, and takes the entry it has before a zero byte: those lie
+            // together at the start of the table, where bytes that form no
+            // character find them in the cache instead of all over it.
             auto put = [&](unsigned k) {
-                const Step& step = steps[StepIndex(b[k], b[k + 1])];
+                const Step& step = steps[StepIndex(b[k], seconds[k])];
                 std::memcpy(o, &step, sizeof step);
                 o += step.len;
             };
@@ -324,27 +383,32 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
                     o += step.len;
                 }
                 starts = 0;
-            } else if (!(fours & starts)) {
-                while (starts) {
-                    const unsigned k = static_cast<unsigned>(std::countr_zero(starts));
-                    starts &= starts - 1;
+            }
+            // The characters before the first possible four-byte form left,
+            // in one run; then the form, or the character its first byte is
+            // without it.
+            while (starts) {
+                const std::uint64_t four = fours & starts;
+                std::uint64_t run = starts & ((four & (0 - four)) - 1);
+                starts ^= run;
+                while (run) {
+                    const unsigned k = static_cast<unsigned>(std::countr_zero(run));
+                    run &= run - 1;
                     put(k);
                 }
-            }
-            while (starts) {
+                if (!starts)
+                    break;
                 const unsigned k = static_cast<unsigned>(std::countr_zero(starts));
                 starts &= starts - 1;
-                if ((fours >> k) & 1) {
-                    // A four-byte form takes the three bytes after it, which
-                    // the masks count as characters of their own: its last
-                    // byte is a digit, which begins no two-byte code, so the
-                    // characters after it begin where the masks say.
-                    if (const size_t len = PutFourByteForm(b + k, o)) {
-                        o += len;
-                        starts &= ~(std::uint64_t{0xE} << k);
-                        took = std::max<size_t>(took, k + 4);
-                        continue;
-                    }
+                // A four-byte form takes the three bytes after it, which the
+                // masks count as characters of their own: its last byte is a
+                // digit, which begins no two-byte code, so the characters
+                // after it begin where the masks say.
+                if (const size_t len = PutFourByteForm(b + k, o)) {
+                    o += len;
+                    starts &= ~(std::uint64_t{0xE} << k);
+                    took = std::max<size_t>(took, k + 4);
+                    continue;
                 }
                 put(k);
             }
@@ -382,10 +446,13 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
                     }
                 }
                 const bool trail = second - 0x40u < 0xBFu && second != 0x7Fu;
-                const Step& step = steps[StepIndex(first, second)];
+                // As in blocks: a byte that begins no two-byte code takes the
+                // entry it has before a zero byte.
+                const unsigned pair = lead & trail;
+                const Step& step = steps[StepIndex(first, second & (0u - pair))];
                 std::memcpy(o, step.bytes, sizeof step.bytes);
                 o += step.len;
-                i += 1 + (lead & trail);
+                i += 1 + pair;
             }
             out.Advance(static_cast<size_t>(o - begin));
             continue;
