@@ -247,8 +247,11 @@ Utf8Form FourByteForm(const unsigned char* s) {
 // What a block of 64 bytes holds, one bit for each byte, the first byte in
 // the lowest bit: the lead bytes, the digits, and the bytes that would begin
 // a two-byte code if a character began there (a lead byte before a trail
-// byte, which looks at the byte past the block too). `seconds` gets the
-// byte after each of those, and a zero byte for every other byte.
+// byte, which looks at the byte past the block too). `entries` gets the
+// entry in the step table of a character that begins at each byte: with the
+// byte after it where the two would begin a two-byte code, else with a zero
+// byte after it (a byte that begins no two-byte code reads the same whatever
+// follows it).
 struct BlockBytes {
     std::uint64_t leads;
     std::uint64_t digits;
@@ -259,7 +262,7 @@ bool InRange(unsigned char c, unsigned char lo, unsigned char width) {
     return static_cast<unsigned char>(c - lo) < width;
 }
 
-BlockBytes ScanBlock(const unsigned char* b, unsigned char* seconds) {
+[[gnu::always_inline]] inline BlockBytes ScanBlock(const unsigned char* b, std::uint16_t* entries) {
     BlockBytes found{0, 0, 0};
 #if defined(__SSE2__)
     // Range tests without unsigned compares: each range is moved to start at
@@ -279,7 +282,13 @@ BlockBytes ScanBlock(const unsigned char* b, unsigned char* seconds) {
         const __m128i trailNext =
             _mm_andnot_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8(0x7F)), in(next, 0x40, 0xBF));
         const __m128i pairs = _mm_and_si128(leads, trailNext);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(seconds + 16 * k), _mm_and_si128(next, pairs));
+        // Each byte beside the one after it: the entries' numbers, as
+        // StepIndex makes them (SSE2 machines store numbers little-endian).
+        const __m128i seconds = _mm_and_si128(next, pairs);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + 16 * k),
+                         _mm_unpacklo_epi8(x, seconds));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + 16 * k + 8),
+                         _mm_unpackhi_epi8(x, seconds));
         found.leads |= bits(leads, k);
         found.digits |= bits(in(x, 0x30, 10), k);
         found.pairs |= bits(pairs, k);
@@ -288,7 +297,7 @@ BlockBytes ScanBlock(const unsigned char* b, unsigned char* seconds) {
     for (unsigned k = 0; k < 64; ++k) {
         const bool lead = InRange(b[k], 0x81, 0x7E);
         const bool pair = lead && InRange(b[k + 1], 0x40, 0xBF) && b[k + 1] != 0x7F;
-        seconds[k] = pair ? b[k + 1] : 0;
+        entries[k] = static_cast<std::uint16_t>(StepIndex(b[k], pair ? b[k + 1] : 0));
         found.leads |= static_cast<std::uint64_t>(lead) << k;
         found.digits |= static_cast<std::uint64_t>(InRange(b[k], 0x30, 10)) << k;
         found.pairs |= static_cast<std::uint64_t>(pair) << k;
@@ -347,8 +356,8 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
         // or not.
         if (n - i >= 72) {
             const unsigned char* b = s + i;
-            unsigned char seconds[64];
-            const auto [leads, digits, pairs] = ScanBlock(b, seconds);
+            std::uint16_t entries[64];
+            const auto [leads, digits, pairs] = ScanBlock(b, entries);
             auto bit = [&](size_t k, unsigned char lo, unsigned char width) {
                 return static_cast<std::uint64_t>(InRange(b[k], lo, width));
             };
@@ -370,7 +379,7 @@ size_t DecodeGbk(const unsigned char* s, size_t n, bool final, Out& out) {
             // together at the start of the table, where bytes that form no
             // character find them in the cache instead of all over it.
             auto put = [&](unsigned k) {
-                const Step& step = steps[StepIndex(b[k], seconds[k])];
+                const Step& step = steps[entries[k]];
                 std::memcpy(o, &step, sizeof step);
                 o += step.len;
             };
