@@ -6,7 +6,10 @@
 #include <cstring>
 #include <new>
 
-#include "core/text_file.h"
+#include "core/file_errors.h"
+#include "core/gbk_codec.h"
+#include "core/line_reading.h"
+#include "core/safe_file_writer.h"
 
 namespace radexo {
 
@@ -384,7 +387,7 @@ void AppendResultFile(const std::string& path, ResultLines& memo) {
         reader.Finish();
     } catch (const std::bad_alloc&) {
         reader.Undo();
-        throw FileError("Cannot open file \"" + path + "\". " + std::strerror(ENOMEM));
+        ThrowCannotOpen(path, ENOMEM);
     } catch (...) {
         reader.Undo();
         throw;

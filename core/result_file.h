@@ -1,6 +1,7 @@
 // Result files: the approximation memo's lines saved as text and read back.
-// Lines are UTF-8 in memory and GBK (code page 936) on disk; the conversion,
-// the line splitting and the safe write are those of core/text_file.h.
+// Lines are UTF-8 in memory and GBK (code page 936) on disk; the conversion
+// is gbk_codec's, the reading and line splitting line_reading's and the safe
+// write safe_file_writer's.
 //
 // ResultLines is a memo held compactly: the lines back to back, each followed
 // by a zero byte, in blocks that are never moved once filled, with the place
@@ -23,7 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text_file.h"
+#include "core/file_errors.h"
+#include "core/line_reading.h"
 
 namespace radexo {
 

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "core/text_file.h"
+#include "core/safe_file_writer.h"
 
 namespace radexo::testing {
 
