@@ -324,8 +324,8 @@ void TForm1::aboutClick() {
 void TForm1::closeEvent(QCloseEvent* event) {
     // The main window ends the program, and every other window with it; a
     // recorder's unsaved rows are not dropped without a question.
-    for (RecorderWindow* recorder : {static_cast<RecorderWindow*>(windows_.form3()),
-                                     static_cast<RecorderWindow*>(windows_.form4())}) {
+    for (FormId id : {FormId::Form3, FormId::Form4}) {
+        auto* recorder = static_cast<RecorderWindow*>(windows_.existing(id));
         if (recorder && !recorder->mayClose()) {
             event->ignore();
             return;
