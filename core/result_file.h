@@ -1,6 +1,8 @@
 // Result files: the approximation memo's lines saved as text and read back.
 // Lines are UTF-8 in memory and GBK (code page 936) on disk; the conversion,
-// the line splitting and the safe write are those of core/text_file.h.
+// the line splitting and the safe write are those of core/text_file.h. The
+// memo reads a regular file in long runs of text, each converted in one call
+// and split by the same rules, which costs far less than line by line.
 //
 // ResultLines is a memo held compactly: the lines back to back, each followed
 // by a zero byte, in blocks that are never moved once filled, with the place
