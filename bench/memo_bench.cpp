@@ -1,9 +1,13 @@
 // The approximation window's result memo at a million lines: "读取" of a
 // result file of 1,000,000 typical lines into the memo, and one run's lines
 // appended to a memo that already holds them, each until the memo has been
-// painted. The baseline is Qt's plain text view given the same text in one
-// piece (QPlainTextEdit::setPlainText, then appendPlainText), measured in the
-// same run. Memory is the growth of the process's resident size.
+// painted. The baseline is the least any reader does: the file read into one
+// buffer and its line ends listed, without conversion ("read + split"),
+// measured in the same run, in wall and processor time. Qt's plain text view
+// given the same text in one piece (QPlainTextEdit::setPlainText, then
+// appendPlainText) is measured too, as a note: it lays out every line and
+// takes many times longer than either, so it flatters the memo. Memory is
+// the growth of the process's resident size.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -12,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +134,41 @@ void BM_MemoRead(benchmark::State& state) {
     InstallPlatform(before);
 }
 
+// The file read into one buffer and its line ends listed: what a memo holds,
+// without conversion, the least any reader of the file does. As before the
+// memo's reads, the memory the set-up left free goes back to the system
+// first: a reader that finds the file's size already touched in the heap
+// skips the cost of fresh memory that the memo pays.
+void BM_ReadSplitBaseline(benchmark::State& state) {
+    std::size_t lines = 0;
+    malloc_trim(0);
+    for (auto _ : state)
+        state.SetIterationTime(Timed([&lines] {
+            std::string text;
+            std::vector<std::size_t> ends;
+            FILE* f = std::fopen(gFixture->path.c_str(), "rb");
+            std::fseek(f, 0, SEEK_END);
+            text.resize(std::size_t(std::ftell(f)));
+            std::fseek(f, 0, SEEK_SET);
+            text.resize(std::fread(text.data(), 1, text.size(), f));
+            std::fclose(f);
+            const char* p = text.data();
+            const char* const end = p + text.size();
+            while (p < end) {
+                const char* stop = p;
+                while (stop < end && *stop != '\r' && *stop != '\n')
+                    ++stop;
+                ends.push_back(std::size_t(stop - text.data()));
+                p = stop + 1;
+                if (stop < end && *stop == '\r' && p < end && *p == '\n')
+                    ++p;
+            }
+            lines = ends.size();
+            benchmark::DoNotOptimize(ends.data());
+        }));
+    state.counters["lines"] = double(lines);
+}
+
 void BM_PlainTextBaseline(benchmark::State& state) {
     QPlainTextEdit view;
     view.setReadOnly(true);
@@ -157,21 +197,47 @@ void BM_PlainTextBaseline(benchmark::State& state) {
     state.counters["append_run_ms"] = append * 1e3;
 }
 
-// Keeps the per-iteration times of the two read benchmarks for the summary.
+// Keeps the wall and processor times of each read benchmark, every
+// repetition's (or only their medians, when the aggregates alone are
+// reported), for the medians of the summary.
+struct Times {
+    std::vector<double> wall, cpu;
+};
+std::map<std::string, Times> gTimes;
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                const bool baseline = run.benchmark_name().find("Baseline") != std::string::npos;
-                gFigures[baseline ? "baseline_read" : "read"] = run.GetAdjustedRealTime();
-                gFigures[baseline ? "baseline_rss" : "rss"] = run.counters.at("rss_growth_mb");
-            }
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && (run.run_type != Run::RT_Iteration || run.iterations == 0))
+                continue;
+            const std::string name = run.run_name.function_name;
+            const std::string key = name.find("PlainText") != std::string::npos   ? "plain"
+                                    : name.find("ReadSplit") != std::string::npos ? "split"
+                                                                                  : "read";
+            Times& times = gTimes[key];
+            if (median)
+                times = Times{};
+            times.wall.push_back(run.GetAdjustedRealTime());
+            times.cpu.push_back(run.GetAdjustedCPUTime());
+            if (run.counters.count("rss_growth_mb"))
+                gFigures[key + "_rss"] = run.counters.at("rss_growth_mb");
+        }
     }
 };
 
 BENCHMARK(BM_MemoRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadSplitBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainTextBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
@@ -207,13 +273,23 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::remove(fixture.path.c_str());
-    if (gFigures.count("read") && gFigures.count("baseline_read"))
+    if (gTimes.count("read") && gTimes.count("split")) {
+        const double read = Median(gTimes["read"].wall), readCpu = Median(gTimes["read"].cpu);
+        const double split = Median(gTimes["split"].wall), splitCpu = Median(gTimes["split"].cpu);
         std::printf(
-            "memo of 1,000,000 lines: read %.0f ms (+%.0f MB) vs plain text view %.0f ms "
-            "(+%.0f MB), ratio %.3fx; one run appended %.2f ms (the first after the read %.2f ms) "
-            "vs %.2f ms\n",
-            gFigures["read"], gFigures["rss"], gFigures["baseline_read"], gFigures["baseline_rss"],
-            gFigures["read"] / gFigures["baseline_read"], gFigures["append"],
-            gFigures["first_append"], gFigures["baseline_append"]);
+            "memo of 1,000,000 lines (medians): read %.0f ms (processor %.0f ms, +%.0f MB) "
+            "vs read + split %.0f ms (processor %.0f ms), ratio %.3fx (processor %.3fx); one run "
+            "appended %.2f ms (the first after the read %.2f ms)\n",
+            read, readCpu, gFigures["read_rss"], split, splitCpu, read / split, readCpu / splitCpu,
+            gFigures["append"], gFigures["first_append"]);
+        if (gTimes.count("plain")) {
+            const double plain = Median(gTimes["plain"].wall);
+            std::printf(
+                "note: Qt's plain text view takes the same text in %.0f ms (processor %.0f ms, "
+                "+%.0f MB), ratio %.3fx, and appends a run in %.2f ms\n",
+                plain, Median(gTimes["plain"].cpu), gFigures["plain_rss"], read / plain,
+                gFigures["baseline_append"]);
+        }
+    }
     return 0;
 }

@@ -1,7 +1,18 @@
 #include "core/result_file.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,10 +29,27 @@ namespace {
 constexpr size_t kSmallestBlock = size_t{1} << 16;
 constexpr size_t kLargestGrowth = size_t{1} << 20;
 
+// The block a read of a large file reserves (three times the file) asks for
+// large pages: each fresh small page costs the system a fault, which for a
+// megabyte of text costs about as much as converting it. Only blocks that
+// malloc maps on their own ask, so the advice goes when the block does.
+constexpr size_t kLargePage = size_t{2} << 20;
+constexpr size_t kLargePagesFrom = size_t{32} << 20;
+
 char* Allocate(size_t bytes) {
     char* p = static_cast<char*>(std::malloc(std::max<size_t>(bytes, 1)));
     if (!p)
         throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (bytes >= kLargePagesFrom) {
+        // Only the whole large pages inside the block; a refusal changes nothing.
+        const auto first =
+            (reinterpret_cast<std::uintptr_t>(p) + kLargePage - 1) & ~(kLargePage - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kLargePage - 1);
+        if (end > first)
+            (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
+#endif
     return p;
 }
 
@@ -296,18 +324,24 @@ private:
 
 // Appends straight into the memo: into one block with room for the most
 // the file's text can be, of which only what the lines take is ever touched,
-// and which is cut back to that when the read is done.
-class ResultLinesReader : public TextLineSink {
+// and which is cut back to that when the read is done. It takes the lines in
+// pieces from ReadTextFileLines, or decoded text in runs of many lines, which
+// it splits itself (AppendText).
+class ResultLinesReader final : public TextLineSink {
 public:
     explicit ResultLinesReader(ResultLines& memo) : memo_(memo), before_(memo.size()) {}
     // Takes the memo back to the lines it had before the read.
-    void Undo() { memo_.truncate(before_); }
+    void Undo() {
+        memo_.truncate(before_);
+        afterCr_ = false;
+        lineOpen_ = false;
+    }
     void Finish() { memo_.shrinkLast(); }
 
     void Expect(std::uint64_t fileBytes) override {
         // Each byte of the file gives at most three bytes of UTF-8, and each
-        // line end one zero byte.
-        start_ = memo_.roomFor(static_cast<size_t>(3 * fileBytes + 1), 0).used;
+        // line end one zero byte; AppendText copies a few bytes past its text.
+        start_ = memo_.roomFor(static_cast<size_t>(3 * fileBytes + 1 + kCopyPast), 0).used;
     }
     void Append(std::string_view piece) override {
         ResultLines::Block* block = &memo_.blocks_.back();
@@ -325,7 +359,89 @@ public:
         start_ = block->used;
     }
 
+    // Decoded text, split into lines as ReadTextFileLines splits them: CR LF,
+    // a lone CR and a lone LF each end a line, also where one run of text
+    // ends with a CR and the next begins with its LF. The text holds no zero
+    // byte, and kCopyPast zero bytes follow it in memory.
+#if defined(__SSE2__)
+    static constexpr size_t kCopyPast = 16;
+#else
+    static constexpr size_t kCopyPast = 8;
+#endif
+    void AppendText(std::string_view text) {
+        const char* src = text.data();
+        const char* const end = src + text.size();
+        if (afterCr_ && src < end) {
+            afterCr_ = false;
+            if (*src == '\n')
+                ++src;
+        }
+        // Each byte of the text gives at most one in the block, and the copy
+        // writes up to kCopyPast past the text: the room a read reserves holds
+        // that, unless the file grew while it was read.
+        ResultLines::Block* block = &memo_.blocks_.back();
+        if (block->capacity - block->used < text.size() + kCopyPast)
+            block = &grow(text.size() + kCopyPast);
+        char* const data = block->data.get();
+        size_t used = block->used;
+        while (src < end) {
+            const char* const from = src;
+            // Copies up to the next byte below 0x0E: a line end, the zero
+            // after the text, or (rarely) another control character.
+            for (;;) {
+                const size_t k = CopyToControl(src, data + used);
+                src += k;
+                used += k;
+                if (k == kCopyPast)
+                    continue;
+                if (src >= end || *src == '\r' || *src == '\n')
+                    break;
+                ++src;
+                ++used;
+            }
+            if (src > from)
+                lineOpen_ = true;
+            if (src >= end)
+                break;
+            data[used++] = '\0';
+            memo_.endLine(*block, start_);
+            start_ = used;
+            lineOpen_ = false;
+            if (*src++ == '\r') {
+                if (src == end)
+                    afterCr_ = true;
+                else if (*src == '\n')
+                    ++src;
+            }
+        }
+        block->used = used;
+    }
+    // The text ended: a line without a line end after it is a line too.
+    void EndText() {
+        if (lineOpen_)
+            EndLine();
+        lineOpen_ = false;
+    }
+
 private:
+    // Copies the kCopyPast bytes at `from` to `to`; returns where the first
+    // of them below 0x0E is, or kCopyPast.
+    static size_t CopyToControl(const char* from, char* to) {
+#if defined(__SSE2__)
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x0D)), bytes);
+        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(low));
+        return found ? static_cast<size_t>(std::countr_zero(found)) : kCopyPast;
+#else
+        std::memcpy(to, from, kCopyPast);
+        size_t k = 0;
+        while (k < kCopyPast && static_cast<unsigned char>(from[k]) >= 0x0E)
+            ++k;
+        return k;
+#endif
+    }
+
     // A file that grew while it was read: room for `bytes` more, the line
     // begun so far moved along when it must change blocks.
     ResultLines::Block& grow(size_t bytes) {
@@ -352,8 +468,189 @@ private:
 
     ResultLines& memo_;
     size_t before_;
-    size_t start_ = 0;  // where the line being read starts in the last block
+    size_t start_ = 0;       // where the line being read starts in the last block
+    bool afterCr_ = false;   // the last text ended with a CR: an LF next belongs to it
+    bool lineOpen_ = false;  // text has come since the last line end
 };
+
+namespace {
+
+// A regular file read in large runs of text: each run is decoded in one call
+// and then split, which costs far less than decoding line by line. A run is
+// cut after a byte below '0' (a line end, a space, most punctuation): no such
+// byte is part of a GBK character (a lead byte, a trail byte or a digit of a
+// four-byte form), so text cut after one decodes as it does whole.
+class RegularFileReader {
+public:
+    RegularFileReader(const std::string& path, int fd) : path_(path), fd_(fd) {}
+
+    // Reads the lines into `reader`; false, with nothing read, when the file
+    // holds a run of text too long to cut, which the caller then reads line
+    // by line.
+    bool Read(ResultLinesReader& reader) {
+        std::string& utf8 = Utf8Buffer();
+        unsigned char* const buf = Buffer();
+        offset_ = 0;
+        size_t have = 0;
+        for (;;) {
+            const size_t got = Fill(buf + have, kBuffer - have);
+            const unsigned char* zero =
+                static_cast<const unsigned char*>(std::memchr(buf + have, 0, got));
+            // A zero byte ends the text, and so does the end of the file.
+            const bool last = got == 0 || zero;
+            const size_t len = zero ? static_cast<size_t>(zero - buf) : have + got;
+            size_t cut = len;
+            if (!last) {
+                while (cut > 0 && buf[cut - 1] >= 0x30)
+                    --cut;
+                if (cut == 0) {
+                    if (len < kBuffer) {
+                        have = len;
+                        continue;
+                    }
+                    reader.Undo();
+                    return false;
+                }
+            }
+            utf8.clear();
+            AppendGbkAsUtf8(std::string_view(reinterpret_cast<const char*>(buf), cut), utf8);
+            const size_t decoded = utf8.size();
+            utf8.append(ResultLinesReader::kCopyPast, '\0');
+            reader.AppendText(std::string_view(utf8.data(), decoded));
+            if (last)
+                break;
+            have = len - cut;
+            std::memmove(buf, buf + cut, have);
+        }
+        reader.EndText();
+        return true;
+    }
+
+    // The lines of the file as ReadTextFileLines counts them, up to its
+    // first zero byte.
+    std::uint64_t CountLines() {
+        unsigned char* const buf = Buffer();
+        offset_ = 0;
+        std::uint64_t lines = 0;
+        bool afterCr = false;
+        bool lineOpen = false;
+        for (;;) {
+            const size_t got = Fill(buf, kBuffer);
+            const void* zero = std::memchr(buf, 0, got);
+            const size_t len =
+                zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - buf) : got;
+            if (len > 0) {
+                lines += CountLineEnds(buf, len, afterCr);
+                const unsigned char end = buf[len - 1];
+                lineOpen = end != '\r' && end != '\n';
+            }
+            if (got == 0 || zero)
+                break;
+        }
+        return lines + (lineOpen ? 1 : 0);
+    }
+
+private:
+    static constexpr size_t kBuffer = size_t{1} << 16;
+
+    // The buffers are kept for the thread's next read.
+    static unsigned char* Buffer() {
+        thread_local const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBuffer]);
+        return buffer.get();
+    }
+    static std::string& Utf8Buffer() {
+        thread_local std::string text;
+        return text;
+    }
+
+    // The CRs in b[0, n) and the LFs that follow no CR; `afterCr` says whether
+    // the byte before b[0] was a CR, and is left saying it of b[n - 1].
+    static std::uint64_t CountLineEnds(const unsigned char* b, size_t n, bool& afterCr) {
+        std::uint64_t count = 0;
+        auto one = [&](unsigned char c) {
+            count += c == '\r' || (c == '\n' && !afterCr);
+            afterCr = c == '\r';
+        };
+        if (n == 0)
+            return 0;
+        one(b[0]);
+        size_t i = 1;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time, each against the byte before it; the counts
+        // are kept by byte and added up every 255 rounds.
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        while (n - i >= 16) {
+            __m128i sums = _mm_setzero_si128();
+            for (int round = 0; round < 255 && n - i >= 16; ++round, i += 16) {
+                const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+                const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i - 1));
+                const __m128i lone =
+                    _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(at, lf));
+                sums = _mm_sub_epi8(sums, _mm_or_si128(_mm_cmpeq_epi8(at, cr), lone));
+            }
+            const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+            count +=
+                static_cast<std::uint64_t>(_mm_cvtsi128_si64(total)) +
+                static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+        }
+        afterCr = b[i - 1] == '\r';
+#endif
+        for (; i < n; ++i)
+            one(b[i]);
+        return count;
+    }
+
+    size_t Fill(unsigned char* into, size_t room) {
+        for (;;) {
+            const ssize_t got = pread(fd_, into, room, static_cast<off_t>(offset_));
+            if (got >= 0) {
+                offset_ += static_cast<std::uint64_t>(got);
+                return static_cast<size_t>(got);
+            }
+            const int error = errno;
+            if (error != EINTR)
+                throw FileError("Cannot open file \"" + path_ + "\". " + std::strerror(error));
+        }
+    }
+
+    const std::string& path_;
+    int fd_;
+    std::uint64_t offset_ = 0;
+};
+
+// Reads a regular file into `reader` in long runs. False, with nothing read,
+// for anything it leaves to ReadTextFileLines, which words every error and
+// refusal: a path that is no regular file or cannot be opened, a file beyond
+// the limits, and a file with a run of text too long to cut.
+bool ReadRegularFile(const std::string& path, ResultLinesReader& reader, const TextLimits& limits) {
+    // A path that is no regular file is not opened here: opening a pipe and
+    // closing it again would wake a writer that waits for a reader.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    if (size > limits.bytes)
+        return false;
+    RegularFileReader file(path, fd);
+    // Every line takes at least a byte, so only a file with more bytes than
+    // the limit of lines can have too many; its lines are counted first.
+    if (size > limits.lines && file.CountLines() > limits.lines)
+        return false;
+    reader.Expect(size);
+    return file.Read(reader);
+}
+
+}  // namespace
 
 std::string ResultText(const std::vector<std::string>& lines) {
     std::string text;
@@ -383,7 +680,8 @@ std::vector<std::string> ReadResultFile(const std::string& path) {
 void AppendResultFile(const std::string& path, ResultLines& memo) {
     ResultLinesReader reader(memo);
     try {
-        ReadTextFileLines(path, reader, kResultFileLimits);
+        if (!ReadRegularFile(path, reader, kResultFileLimits))
+            ReadTextFileLines(path, reader, kResultFileLimits);
         reader.Finish();
     } catch (const std::bad_alloc&) {
         reader.Undo();

@@ -1,7 +1,9 @@
 // Result files: the approximation memo's lines saved as text and read back.
 // Lines are UTF-8 in memory and GBK (code page 936) on disk; the conversion
-// is gbk_codec's, the reading and line splitting line_reading's and the safe
-// write safe_file_writer's.
+// is gbk_codec's, the line splitting line_reading's and the safe write
+// safe_file_writer's. The memo reads a regular file in long runs of text, each
+// converted in one call and split by the same rules, which costs far less
+// than line by line.
 //
 // ResultLines is a memo held compactly: the lines back to back, each followed
 // by a zero byte, in blocks that are never moved once filled, with the place

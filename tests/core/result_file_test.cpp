@@ -1,6 +1,7 @@
 #include "core/result_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -113,7 +114,80 @@ TEST_F(ResultFileTest, ReadsEveryKindOfLineEnd) {
     for (const Case& c : cases) {
         Put(Path("in.txt"), c.bytes);
         EXPECT_EQ(ReadResultFile(Path("in.txt")), c.lines) << c.name;
+        ResultLines memo;
+        AppendResultFile(Path("in.txt"), memo);
+        EXPECT_EQ(memo.ToVector(), c.lines) << c.name;
     }
+}
+
+// The memo reads a regular file in long runs of text, each decoded whole and
+// then split, cut where no character can go on; these files put line ends,
+// characters and long lines across the ends of those runs. The list of
+// strings is read line by line, and both must agree.
+TEST_F(ResultFileTest, AMemoReadsLongFilesAsTheLineByLineReaderDoes) {
+    const std::string because = "\xD2\xF2\xCE\xAA";  // 因为: no byte below '0'
+    const std::string fourByte = "\x81\x30\x81\x30";
+    auto repeat = [](const std::string& piece, size_t times) {
+        std::string s;
+        for (size_t i = 0; i < times; ++i)
+            s += piece;
+        return s;
+    };
+    std::string growing;  // Chinese lines of every length up to some hundred characters
+    for (size_t i = 0; growing.size() < (size_t{1} << 19); ++i)
+        growing += repeat(because, i % 300) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    std::string spaced;  // lines longer than a run, with a space now and then
+    for (int i = 0; i < 40; ++i)
+        spaced += repeat(because, 3000) + " ";
+    spaced += "\r\nend";
+    std::string controls;  // control characters other than line ends stay in the line
+    for (int i = 0; i < 20000; ++i)
+        controls += "a\tb\x01" + because + "\x0B\x0C\x0E\x1F " + std::to_string(i) + "\r\n";
+    std::string fours;
+    for (size_t i = 0; fours.size() < (size_t{1} << 19); ++i)
+        fours += repeat(fourByte, i % 50) + "x\r\n";
+    const std::pair<const char*, std::string> cases[] = {
+        // Every byte a line end, each CR LF across an even position: the
+        // end of a run falls between a CR and its LF.
+        {"CR LF after one letter", "x" + repeat("\r\n", 300000)},
+        {"Chinese lines of every length", growing},
+        {"lines longer than a run", spaced},
+        {"a line of Chinese with no byte to cut at",
+         repeat(because, 200000) + "\r\n" + repeat("ab\r\n", 1000) + repeat(because, 100000)},
+        {"a last line of Chinese", repeat("ab\r\n", 30000) + repeat(because, 10000)},
+        {"control characters", controls},
+        {"four-byte forms", fours},
+        {"bytes that are no character", repeat("\xFF\x81\r\x81\n\x81", 100000)},
+        {"zero byte far into the file",
+         repeat("line\r\n", 50000) + std::string(1, '\0') + repeat("after\r\n", 10)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        Put(Path("long.rtresult"), bytes);
+        const Lines expected = ReadResultFile(Path("long.rtresult"));
+        ResultLines memo{"kept"};
+        AppendResultFile(Path("long.rtresult"), memo);
+        ASSERT_EQ(memo.size(), expected.size() + 1) << name;
+        EXPECT_EQ(memo[0], "kept") << name;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), memo.begin() + 1)) << name;
+    }
+}
+
+// What is no regular file is read as the text reader reads it: a pipe until
+// it has nothing more to give, a device as it is.
+TEST_F(ResultFileTest, AMemoReadsAPipeAndADevice) {
+    const std::string pipe = Path("pipe.rtresult");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Held open for reading and writing: opening it does not wait for a
+    // writer, and a read finds the bytes and then nothing more.
+    const int fd = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "a\r\n\xD2\xF2\xCE\xAA", 7), 7);
+    ResultLines memo{"kept"};
+    AppendResultFile(pipe, memo);
+    EXPECT_EQ(memo.ToVector(), (Lines{"kept", "a", "因为"}));
+    close(fd);
+    AppendResultFile("/dev/null", memo);
+    EXPECT_EQ(memo.ToVector(), (Lines{"kept", "a", "因为"}));
 }
 
 TEST_F(ResultFileTest, CharactersWithAndWithoutACodePageFormSurvive) {
@@ -271,6 +345,35 @@ TEST_F(ResultFileTest, FilesBeyondTheLimitsAreRefusedAndLeaveTheMemoAsItWas) {
     ResultLines memo;
     AppendResultFile(many, memo);
     EXPECT_EQ(memo.size(), kResultFileLimits.lines);
+
+    // Lines are counted as they are read: CR LF is one line end, a line
+    // without one at the end is a line, and nothing after a zero byte counts.
+    const size_t limit = size_t(kResultFileLimits.lines);
+    std::string pairs;
+    pairs.reserve(2 * limit + 2);
+    for (size_t i = 0; i < limit; ++i)
+        pairs += "\r\n";
+    const std::string zeroFirst = "a\r\n" + std::string(1, '\0') + std::string(limit, '\n');
+    const std::pair<std::string, size_t> counted[] = {
+        {pairs, limit},
+        {"x" + pairs.substr(1), limit},
+        {std::string(limit, '\r') + "\n", limit},
+        {pairs + "x", limit + 1},
+        {"x" + pairs.substr(1) + "\n", limit + 1},
+        {zeroFirst, 1},
+    };
+    for (const auto& [bytes, lines] : counted) {
+        Put(many, bytes);
+        memo.clear();
+        try {
+            AppendResultFile(many, memo);
+            EXPECT_EQ(memo.size(), lines);
+        } catch (const FileError& e) {
+            EXPECT_GT(lines, limit) << e.what();
+            EXPECT_TRUE(memo.empty());
+        }
+        EXPECT_EQ(memo.empty(), lines > limit) << lines << " lines";
+    }
 }
 
 // Files that cost the most memory for their size: every byte a line end or a
