@@ -1,6 +1,7 @@
 #include "core/table_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 namespace radexo {
@@ -16,7 +17,10 @@ std::string_view WithoutMark(std::string_view text) {
 }
 
 bool NeedsQuotes(std::string_view field) {
-    return field.find_first_of(",\"\r\n") != std::string_view::npos;
+    for (char c : field)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    return false;
 }
 
 void AppendField(std::string& out, std::string_view field) {
@@ -187,12 +191,9 @@ DialogOutcome PasteRows(RecordTable& table, Whole row, int column, const TextRow
 
 std::string TableAsCsv(const RecordTable& table) {
     std::string out;
-    std::size_t size = 64;
-    for (Whole r = 1; r <= table.rowCount(); ++r) {
-        const RecordTable::Row& cells = table.row(r);
-        size += 16 + cells[0].size() + cells[1].size() + cells[2].size();
-    }
-    out.reserve(size);
+    // Most rows are short numbers: a guess that saves the early regrowths
+    // without a pass over the table.
+    out.reserve(64 + static_cast<std::size_t>(table.rowCount()) * 32);
     out += kByteOrderMark;
     out += "编号";
     for (int column = 1; column <= 3; ++column) {
@@ -200,9 +201,11 @@ std::string TableAsCsv(const RecordTable& table) {
         AppendField(out, table.headerText(column));
     }
     out += "\r\n";
+    char number[16];
     for (Whole r = 1; r <= table.rowCount(); ++r) {
         const RecordTable::Row& cells = table.row(r);
-        out += WholeToText(r);
+        const auto end = std::to_chars(number, number + sizeof number, r).ptr;
+        out.append(number, end);
         for (const std::string& cell : cells) {
             out += ',';
             AppendField(out, cell);
