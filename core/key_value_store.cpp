@@ -9,24 +9,18 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/byte_text.h"
 #include "core/text_file.h"
 
 namespace radexo {
 
 namespace {
 
-inline bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-inline std::string_view Trim(std::string_view s) {
-    size_t begin = 0, end = s.size();
-    while (begin < end && IsBlank(s[begin]))
-        ++begin;
-    while (end > begin && IsBlank(s[end - 1]))
-        --end;
-    return s.substr(begin, end - begin);
-}
+using bytes::FindLineEnd;
+using bytes::IsAscii;
+using bytes::IsBlank;
+using bytes::SkipLineEnd;
+using bytes::Trim;
 
 char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -42,54 +36,12 @@ std::uint64_t NameHash(std::string_view name) {
     return h;
 }
 
-bool IsAscii(std::string_view s) {
-    for (char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 // Names and values are ASCII far more often than not; skip the conversion for those.
 std::string ToUtf8(std::string_view gbk) {
     return IsAscii(gbk) ? std::string(gbk) : GbkToUtf8(gbk);
 }
 std::string ToGbk(std::string_view utf8) {
     return IsAscii(utf8) ? std::string(utf8) : Utf8ToGbk(utf8);
-}
-
-// The first CR or LF in b[i, n), or n. Values make up most of a file, so
-// they are searched eight bytes at a time.
-size_t FindLineEnd(const unsigned char* b, size_t i, size_t n) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, b + i, 8);
-            const std::uint64_t cr = word ^ (kOnes * '\r'), lf = word ^ (kOnes * '\n');
-            // The lowest byte that is zero in cr or lf sets its high bit here
-            // (bytes above it may be set falsely by the borrow, never below).
-            const std::uint64_t found = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
-            if (found)
-                return i + static_cast<size_t>(std::countr_zero(found) >> 3);
-        }
-    }
-    while (i < n && b[i] != '\r' && b[i] != '\n')
-        ++i;
-    return i;
-}
-
-size_t FindLineEnd(std::string_view text, size_t i) {
-    return FindLineEnd(reinterpret_cast<const unsigned char*>(text.data()), i, text.size());
-}
-
-// The start of the next line after a line that ends at i.
-size_t SkipLineEnd(std::string_view text, size_t i) {
-    if (i < text.size() && text[i] == '\r')
-        ++i;
-    if (i < text.size() && text[i] == '\n')
-        ++i;
-    return i;
 }
 
 // The lines of a text: CR LF, a lone CR and a lone LF each end a line; a line

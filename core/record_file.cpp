@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/byte_text.h"
 #include "core/key_value_store.h"
 #include "core/text_file.h"
 
@@ -68,13 +69,6 @@ bool IsEncoded(std::string_view v) {
     return true;
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-    const size_t begin = s.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
-        return {};
-    return s.substr(begin, s.find_last_not_of(" \t") - begin + 1);
-}
-
 // Texts with line breaks or zero characters are written in their one-line
 // form: a zero byte in a file would end its text when it is read.
 bool NeedsEncoding(std::string_view text) {
@@ -84,14 +78,7 @@ bool NeedsEncoding(std::string_view text) {
 // In a file with the marker, a text that would read as a one-line form is
 // written in one as well, so that it comes back as it was.
 bool NeedsEncodingWithMarker(std::string_view text) {
-    return NeedsEncoding(text) || IsEncoded(TrimBlanks(text));
-}
-
-bool IsAscii(std::string_view s) {
-    unsigned char any = 0;
-    for (char c : s)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
+    return NeedsEncoding(text) || IsEncoded(bytes::Trim(text));
 }
 
 // The row number a section name stands for: the decimal text of 1..last, no
@@ -163,7 +150,7 @@ void ReadText(std::string_view raw, std::string& target, bool escapes, GbkBatch*
         value = raw.substr(1, raw.size() - 2);
     }
     value = CutGbk(value, KeyValueStore::kMaxValueBytes);
-    if (IsAscii(value)) {
+    if (bytes::IsAscii(value)) {
         target = std::string(value);
     } else if (batch) {
         batch->add(target, value);
