@@ -1,15 +1,14 @@
 #include "core/key_value_store.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <system_error>
 
 #include "core/byte_text.h"
+#include "core/key_value_lines.h"
+#include "core/key_value_merge.h"
 #include "core/text_file.h"
 
 namespace radexo {
@@ -21,6 +20,8 @@ using bytes::IsAscii;
 using bytes::IsBlank;
 using bytes::SkipLineEnd;
 using bytes::Trim;
+using key_value::LineCursor;
+using key_value::UpToZero;
 
 char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -44,84 +45,6 @@ std::string ToGbk(std::string_view utf8) {
     return IsAscii(utf8) ? std::string(utf8) : Utf8ToGbk(utf8);
 }
 
-// The lines of a text: CR LF, a lone CR and a lone LF each end a line; a line
-// end at the very end makes no extra empty line. Each line comes with the
-// place of its first "=", found in the same pass over its bytes.
-class LineCursor {
-    static constexpr unsigned char kLineEnd = 1, kEquals = 2;
-    static constexpr std::array<unsigned char, 256> kStops = [] {
-        std::array<unsigned char, 256> t{};
-        t['\r'] = t['\n'] = kLineEnd;
-        t['='] = kEquals;
-        return t;
-    }();
-
-public:
-    static constexpr size_t npos = std::string_view::npos;
-    explicit LineCursor(std::string_view text, size_t pos = 0) : text_(text), pos_(pos) {}
-    size_t position() const { return pos_; }
-    bool next(std::string_view& line) {
-        size_t eq;
-        return next(line, eq);
-    }
-    bool next(std::string_view& line, size_t& eq) {
-        const size_t n = text_.size();
-        if (pos_ >= n)
-            return false;
-        const auto* b = reinterpret_cast<const unsigned char*>(text_.data());
-        size_t end = pos_;
-        eq = npos;
-        // The key ends at the first "=": search for it and the line end together,
-        // then for the line end alone.
-        for (; end < n; ++end) {
-            unsigned char c = b[end];
-            if (kStops[c]) {
-                if (c != '=')
-                    break;
-                eq = end - pos_;
-                end = FindLineEnd(b, end + 1, n);
-                break;
-            }
-        }
-        line = text_.substr(pos_, end - pos_);
-        pos_ = end;
-        if (pos_ < n && b[pos_] == '\r')
-            ++pos_;
-        if (pos_ < n && b[pos_] == '\n')
-            ++pos_;
-        return true;
-    }
-
-private:
-    std::string_view text_;
-    size_t pos_;
-};
-
-// True when the line's first non-blank byte is "[": only such a line can open
-// a section, and most lines are entries.
-bool MayBeHeader(std::string_view line) {
-    for (char c : line) {
-        if (!IsBlank(c))
-            return c == '[';
-    }
-    return false;
-}
-
-// The section name of a header line "[name]", or nothing for any other line.
-std::optional<std::string_view> HeaderName(std::string_view line) {
-    size_t open = 0;
-    while (open < line.size() && IsBlank(line[open]))
-        ++open;
-    if (open == line.size() || line[open] != '[')
-        return std::nullopt;
-    // Header lines are short: a plain loop beats a library search here.
-    for (size_t close = open + 1; close < line.size(); ++close) {
-        if (line[close] == ']')
-            return Trim(line.substr(open + 1, close - open - 1));
-    }
-    return std::nullopt;
-}
-
 bool HasAny(std::string_view text, char a, char b, char c) {
     for (char ch : text) {
         if (ch == a || ch == b || ch == c || ch == '\0')
@@ -143,255 +66,7 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
-std::string_view UpToZero(std::string_view bytes) {
-    return bytes.substr(0, std::min(bytes.size(), bytes.find('\0')));
-}
-
 }  // namespace
-
-// ---- merging writes into a file -------------------------------------------------
-
-void KeyValueWrites::appendSection(size_t section, std::string& out) const {
-    out.append("[");
-    appendSectionName(section, out);
-    out.append("]\r\n");
-    appendEntries(section, out);
-}
-
-void KeyValueWrites::appendEntries(size_t section, std::string& out) const {
-    const size_t entries = entryCount(section);
-    for (size_t e = 0; e < entries; ++e) {
-        out.append(key(section, e)).append("=");
-        appendValue(section, e, out);
-        out.append("\r\n");
-    }
-}
-
-size_t KeyValueWrites::matchSections(size_t, size_t, std::string_view, size_t, size_t,
-                                     size_t& bytes) const {
-    bytes = 0;
-    return 0;
-}
-
-std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes) {
-    std::string out;
-    out.reserve(UpToZero(oldBytes).size() + oldBytes.size() / 16 + writes.sizeHint(SIZE_MAX) + 64);
-    MergeWrites(oldBytes, writes, out, nullptr);
-    return out;
-}
-
-void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::string& out,
-                 const std::function<void(std::string&)>& spill) {
-    // A zero byte ends the text, as in every text file of the program.
-    oldBytes = UpToZero(oldBytes);
-    constexpr size_t npos = KeyValueWrites::npos;
-    const size_t sections = writes.sectionCount();
-    // Output that has grown past this goes to `spill` where a line ends.
-    constexpr size_t kSpillAt = size_t{1} << 18;
-    auto maybeSpill = [&] {
-        if (spill && out.size() >= kSpillAt)
-            spill(out);
-    };
-    auto putLine = [&out](std::string_view line) { out.append(line).append("\r\n"); };
-    auto putEntry = [&](size_t s, std::string_view key, size_t e) {
-        out.append(key).append("=");
-        writes.appendValue(s, e, out);
-        out.append("\r\n");
-    };
-
-    std::vector<char> merged(sections, 0);
-    std::vector<char> written;  // entries of the section being merged already written
-    size_t current = npos;      // the written section whose old lines are being read
-    // Blank lines of the current section not yet copied: new entries go before
-    // the blank lines that close a section.
-    size_t heldFrom = 0, held = 0;
-    auto flushHeld = [&] {
-        if (held == 0)
-            return;
-        LineCursor again(oldBytes, heldFrom);
-        std::string_view blank;
-        for (; held > 0 && again.next(blank); --held)
-            putLine(blank);
-        held = 0;
-    };
-    auto finishSection = [&] {
-        if (current != npos) {
-            for (size_t e = 0; e < written.size(); ++e) {
-                if (!written[e])
-                    putEntry(current, writes.key(current, e), e);
-            }
-            current = npos;
-        }
-        flushHeld();
-    };
-
-    // How many of the section's entries stand first in the old section, each
-    // on a line of its own spelled as written, from `at`; `at` moves past them.
-    auto leadingRun = [&](size_t s, size_t& at) {
-        const size_t entries = writes.entryCount(s);
-        const char* b = oldBytes.data();
-        size_t run = 0;
-        for (; run < entries; ++run) {
-            const std::string_view key = writes.key(s, run);
-            const size_t k = key.size();
-            if (oldBytes.size() - at <= k || b[at + k] != '=')
-                break;
-            size_t same = 0;  // keys are short: no library call
-            while (same < k && b[at + same] == key[same])
-                ++same;
-            if (same != k)
-                break;
-            at = SkipLineEnd(oldBytes, FindLineEnd(oldBytes, at + k + 1));
-        }
-        return run;
-    };
-    // While the old file goes on at `at` with the header of the section
-    // written after the current one, spelled as it is written, and all of
-    // that section's entries as a leading run, the section is written whole,
-    // as the line by line merge below would write it; returns where the old
-    // file goes on. The current section is the last one taken.
-    std::string header;
-    // Runs are asked for a few sections at first, and for twice as many
-    // while whole runs match: finding how many sections in a row are still
-    // to merge then costs little where most sections have changed.
-    constexpr size_t kFirstBatch = 16, kMostBatch = 4096;
-    auto fastForward = [&](size_t at) {
-        const size_t first = current;
-        // Old bytes that read exactly as the new ones are written, copied
-        // to the output in one piece.
-        size_t same = at;
-        auto copySame = [&] {
-            out.append(oldBytes.substr(same, at - same));
-            same = at;
-        };
-        size_t batch = kFirstBatch;
-        for (size_t next = current + 1; next < sections && !merged[next]; ++next) {
-            // Most often the old sections read exactly as the new ones are
-            // written (a file saved again with few changes). The writes may
-            // tell so at once for a run of sections not merged yet; else the
-            // bytes written show it with one comparison a section.
-            size_t last = next;
-            while (last < sections && last - next < batch && !merged[last])
-                ++last;
-            size_t match = 0;
-            const size_t count = writes.matchSections(
-                next, last, oldBytes, at, kSpillAt - std::min(kSpillAt, at - same), match);
-            batch = count == last - next ? std::min(2 * batch, kMostBatch) : kFirstBatch;
-            if (count > 0) {
-                std::fill(merged.begin() + static_cast<std::ptrdiff_t>(next),
-                          merged.begin() + static_cast<std::ptrdiff_t>(next + count), 1);
-                current = next + count - 1;
-                next = current;
-                at += match;
-                if (at - same >= kSpillAt) {
-                    copySame();
-                    maybeSpill();
-                }
-                continue;
-            }
-            copySame();
-            const size_t mark = out.size();
-            writes.appendSection(next, out);
-            const size_t written = out.size() - mark;
-            if (oldBytes.size() - at >= written &&
-                std::memcmp(oldBytes.data() + at, out.data() + mark, written) == 0) {
-                merged[next] = 1;
-                current = next;
-                at = same = at + written;
-                maybeSpill();
-                continue;
-            }
-            out.resize(mark);
-            header.assign("[");
-            writes.appendSectionName(next, header);
-            header.push_back(']');
-            const size_t k = header.size();
-            if (oldBytes.size() - at <= k || oldBytes.compare(at, k, header) != 0 ||
-                (oldBytes[at + k] != '\r' && oldBytes[at + k] != '\n'))
-                break;
-            size_t end = SkipLineEnd(oldBytes, at + k);
-            if (leadingRun(next, end) != writes.entryCount(next))
-                break;
-            merged[next] = 1;
-            current = next;
-            writes.appendSection(next, out);
-            maybeSpill();
-            at = same = end;
-        }
-        copySame();
-        if (current != first)
-            written.assign(writes.entryCount(current), 1);
-        return at;
-    };
-
-    LineCursor lines(oldBytes);
-    std::string_view line;
-    size_t eq;
-    size_t start = lines.position();
-    for (; lines.next(line, eq); start = lines.position()) {
-        maybeSpill();
-        std::optional<std::string_view> name;
-        if (MayBeHeader(line))
-            name = HeaderName(line);
-        if (name) {
-            finishSection();
-            putLine(line);
-            size_t s = writes.findSection(*name);
-            if (s != npos && !merged[s]) {
-                merged[s] = 1;
-                current = s;
-                written.assign(writes.entryCount(s), 0);
-                // A file this program wrote starts each section with its
-                // entries in the order they are written again: take those
-                // lines as one run and write the new entries in one go.
-                size_t at = lines.position();
-                const size_t run = leadingRun(s, at);
-                if (run == written.size()) {
-                    writes.appendEntries(s, out);
-                    std::fill(written.begin(), written.end(), 1);
-                    // And its next sections follow in the order they are
-                    // written: take each whole while it does.
-                    at = fastForward(at);
-                } else {
-                    for (size_t e = 0; e < run; ++e) {
-                        putEntry(s, writes.key(s, e), e);
-                        written[e] = 1;
-                    }
-                }
-                lines = LineCursor(oldBytes, at);
-            }
-            continue;
-        }
-        if (current == npos) {
-            putLine(line);
-            continue;
-        }
-        if (eq == LineCursor::npos && Trim(line).empty()) {
-            if (held++ == 0)
-                heldFrom = start;
-            continue;
-        }
-        flushHeld();
-        if (eq != LineCursor::npos) {
-            std::string_view key = Trim(line.substr(0, eq));
-            size_t e = writes.findEntry(current, key);
-            if (e != npos && !written[e]) {
-                written[e] = 1;
-                putEntry(current, key, e);
-                continue;
-            }
-        }
-        putLine(line);
-    }
-    finishSection();
-
-    for (size_t s = 0; s < sections; ++s) {
-        if (merged[s])
-            continue;
-        writes.appendSection(s, out);
-        maybeSpill();
-    }
-}
 
 // ---- name index ----------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/byte_text.h"
+#include "core/key_value_merge.h"
 #include "core/key_value_store.h"
 #include "core/text_file.h"
 
