@@ -338,14 +338,6 @@ private:
 
 }  // namespace
 
-std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes) {
-    std::string out;
-    out.reserve(key_value::UpToZero(oldBytes).size() + oldBytes.size() / 16 +
-                writes.sizeHint(SIZE_MAX) + 64);
-    MergeWrites(oldBytes, writes, out, nullptr);
-    return out;
-}
-
 void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::string& out,
                  const std::function<void(std::string&)>& spill) {
     Merge(key_value::UpToZero(oldBytes), writes, out, spill).run();

@@ -56,13 +56,12 @@ public:
                                  size_t enough, size_t& bytes) const;
 };
 
-// The new content of a file that held `oldBytes` once `writes` are made.
-// Reads the old file once, line by line; a written entry replaces the first
-// entry of its key in the first section of its name.
-std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes);
-// The same merge appended to `out`, which is handed to `spill` (when given)
-// whenever it has grown by a good piece; spill empties it, or throws to stop
-// the merge. What is left when the merge returns is the end of the content.
+// Appends to `out` the new content of a file that held `oldBytes` once
+// `writes` are made. Reads the old file once, line by line; a written entry
+// replaces the first entry of its key in the first section of its name.
+// `out` is handed to `spill` (when given) whenever it has grown by a good
+// piece; spill empties it, or throws to stop the merge. What is left when the
+// merge returns is the end of the content.
 void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::string& out,
                  const std::function<void(std::string&)>& spill);
 

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include "core/byte_text.h"
 #include "core/key_value_lines.h"
-#include "core/key_value_merge.h"
 #include "core/text_file.h"
 
 namespace radexo {
@@ -37,26 +35,9 @@ std::uint64_t NameHash(std::string_view name) {
     return h;
 }
 
-// Names and values are ASCII far more often than not; skip the conversion for those.
+// Values are ASCII far more often than not; skip the conversion for those.
 std::string ToUtf8(std::string_view gbk) {
     return IsAscii(gbk) ? std::string(gbk) : GbkToUtf8(gbk);
-}
-std::string ToGbk(std::string_view utf8) {
-    return IsAscii(utf8) ? std::string(utf8) : Utf8ToGbk(utf8);
-}
-
-bool HasAny(std::string_view text, char a, char b, char c) {
-    for (char ch : text) {
-        if (ch == a || ch == b || ch == c || ch == '\0')
-            return true;
-    }
-    return false;
-}
-
-void CheckName(std::string_view name, char forbidden) {
-    if (HasAny(name, '\r', '\n', forbidden)) {
-        throw std::invalid_argument("A section or key name holds a character a file cannot keep");
-    }
 }
 
 std::string_view Unquote(std::string_view v) {
@@ -311,13 +292,8 @@ std::uint32_t KeyValueStore::fileSection(std::string_view name) const {
     return fileIndex_.find(name, [this](std::uint32_t at) { return FileSectionName(at); });
 }
 
-std::uint32_t KeyValueStore::pendingSection(std::string_view name) const {
-    return pendingIndex_.find(
-        name, [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].name; });
-}
-
 KeyValueStore::SectionHandle KeyValueStore::FindSection(std::string_view section) const {
-    return SectionHandle{pendingSection(section), fileSection(section)};
+    return SectionHandle{fileSection(section)};
 }
 
 bool KeyValueStore::HasSection(std::string_view section) const {
@@ -330,17 +306,6 @@ void KeyValueStore::ReadRawTrimmed(const SectionHandle& section,
     size_t missing = keys.size();
     for (auto& v : values)
         v.reset();
-    if (section.pending != NameIndex::kNone) {
-        for (std::uint32_t e = pendingSections_[section.pending].first; e != NameIndex::kNone;
-             e = pendingEntries_[e].next) {
-            for (size_t k = 0; k < keys.size(); ++k) {
-                if (!values[k] && SameName(pendingEntries_[e].key, keys[k])) {
-                    values[k] = Trim(pendingEntries_[e].value);
-                    --missing;
-                }
-            }
-        }
-    }
     if (missing == 0 || section.file == NameIndex::kNone)
         return;
     const size_t bodyStart = sectionBody(section.file);
@@ -352,16 +317,12 @@ void KeyValueStore::ReadRawTrimmed(const SectionHandle& section,
     // A file this program wrote starts each section with its keys in the
     // order they are asked for, spelled alike: those lines need no search.
     // Each is the first line of its key, so its value is the one that counts.
-    if (missing == keys.size()) {
-        size_t k = 0;
-        for (; k < keys.size(); ++k) {
-            LineCursor ahead = lines;
-            if (!ahead.next(line, eq) || eq != keys[k].size() || line.substr(0, eq) != keys[k])
-                break;
-            values[k] = Trim(line.substr(eq + 1));
-            lines = ahead;
-        }
-        missing -= k;
+    for (size_t k = 0; k < keys.size(); ++k, --missing) {
+        LineCursor ahead = lines;
+        if (!ahead.next(line, eq) || eq != keys[k].size() || line.substr(0, eq) != keys[k])
+            break;
+        values[k] = Trim(line.substr(eq + 1));
+        lines = ahead;
     }
     while (missing > 0 && lines.next(line, eq)) {
         if (eq == LineCursor::npos)
@@ -424,116 +385,6 @@ Whole KeyValueStore::ReadInteger(std::string_view section, std::string_view key,
     } catch (const NumberError&) {
         return fallback;
     }
-}
-
-// ---- writing -------------------------------------------------------------------
-
-void KeyValueStore::WriteString(std::string_view section, std::string_view key,
-                                std::string_view value) {
-    CheckName(section, ']');
-    CheckName(key, '=');
-    if (HasAny(value, '\r', '\n', '\n')) {
-        throw std::invalid_argument("A value written to a file may not hold a line break");
-    }
-    std::string name = ToGbk(section);
-    std::uint32_t p = lastWritten_;
-    if (p == NameIndex::kNone || !SameName(pendingSections_[p].name, name))
-        p = pendingSection(name);
-    if (p == NameIndex::kNone) {
-        p = static_cast<std::uint32_t>(pendingSections_.size());
-        PendingSection s;
-        s.name = std::move(name);
-        pendingSections_.push_back(std::move(s));
-        pendingIndex_.insert(
-            pendingSections_.back().name, p,
-            [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].name; });
-    }
-    lastWritten_ = p;
-    PendingSection& s = pendingSections_[p];
-    std::string gbkKey = ToGbk(key);
-    for (std::uint32_t e = s.first; e != NameIndex::kNone; e = pendingEntries_[e].next) {
-        if (SameName(pendingEntries_[e].key, gbkKey)) {
-            pendingEntries_[e].value = ToGbk(value);
-            return;
-        }
-    }
-    auto e = static_cast<std::uint32_t>(pendingEntries_.size());
-    pendingEntries_.push_back({std::move(gbkKey), ToGbk(value), NameIndex::kNone});
-    if (s.last == NameIndex::kNone) {
-        s.first = e;
-    } else {
-        pendingEntries_[s.last].next = e;
-    }
-    s.last = e;
-}
-
-void KeyValueStore::Reserve(size_t sections, size_t entries) {
-    pendingIndex_.reserve(
-        pendingSections_.size() + sections,
-        [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].name; });
-    pendingSections_.reserve(pendingSections_.size() + sections);
-    pendingEntries_.reserve(pendingEntries_.size() + entries);
-}
-
-void KeyValueStore::WriteInteger(std::string_view section, std::string_view key, Whole value) {
-    WriteString(section, key, WholeToText(value));
-}
-
-// The store's own writes, section by section, for MergeWrites.
-class KeyValueStore::PendingWrites : public KeyValueWrites {
-public:
-    explicit PendingWrites(const KeyValueStore& store) : store_(store) {
-        entries_.resize(store.pendingSections_.size());
-        for (size_t s = 0; s < entries_.size(); ++s) {
-            for (std::uint32_t e = store.pendingSections_[s].first; e != NameIndex::kNone;
-                 e = store.pendingEntries_[e].next) {
-                entries_[s].push_back(e);
-            }
-        }
-    }
-    size_t sectionCount() const override { return entries_.size(); }
-    size_t findSection(std::string_view name) const override {
-        std::uint32_t p = store_.pendingSection(name);
-        return p == NameIndex::kNone ? npos : p;
-    }
-    void appendSectionName(size_t s, std::string& out) const override {
-        out.append(store_.pendingSections_[s].name);
-    }
-    size_t entryCount(size_t s) const override { return entries_[s].size(); }
-    std::string_view key(size_t s, size_t e) const override { return entry(s, e).key; }
-    size_t findEntry(size_t s, std::string_view key) const override {
-        for (size_t e = 0; e < entries_[s].size(); ++e) {
-            if (SameName(entry(s, e).key, key))
-                return e;
-        }
-        return npos;
-    }
-    void appendValue(size_t s, size_t e, std::string& out) const override {
-        out.append(entry(s, e).value);
-    }
-    size_t sizeHint(size_t) const override {
-        size_t n = 0;
-        for (const PendingEntry& e : store_.pendingEntries_)
-            n += e.key.size() + e.value.size() + 3;
-        for (const PendingSection& s : store_.pendingSections_)
-            n += s.name.size() + 4;
-        return n;
-    }
-
-private:
-    const PendingEntry& entry(size_t s, size_t e) const {
-        return store_.pendingEntries_[entries_[s][e]];
-    }
-    const KeyValueStore& store_;
-    std::vector<std::vector<std::uint32_t>> entries_;
-};
-
-std::string KeyValueStore::ToBytes() const {
-    return MergeWrites(bytes_, PendingWrites(*this));
-}
-
-void KeyValueStore::Save(const std::string& path) const {
-    WriteWholeFile(path, ToBytes());
 }
 
 }  // namespace radexo

@@ -2,9 +2,8 @@
 //
 // A file is GBK text: "[name]" lines open sections, "key=value" lines are
 // entries, the first "=" separating key from value. The store keeps the file
-// as one buffer of raw bytes and notes where each section lies, so a save
-// changes only the entries written and leaves every other line byte for byte
-// as it was (line ends become CR LF).
+// as one buffer of raw bytes and notes where each section lies; a read looks
+// at the lines of one section only.
 //
 // Reading: section and key names ignore ASCII letter case; a value is trimmed
 // of blanks, loses one matching pair of enclosing double or single quotation
@@ -13,10 +12,10 @@
 // sections of the same name; a missing key, section or file reads as missing,
 // and integers go through TextToWhole, a value it rejects reading as missing.
 //
-// Writing: key_value_merge.h merges a save's writes into the old bytes;
-// WriteString and Save are the store's own writes through that merge. The
-// file is replaced once through the safe whole-file write, so a failed save
-// leaves the old file whole.
+// Writing: a save merges its writes into the old bytes (key_value_merge.h),
+// changing only the entries written and leaving every other line byte for
+// byte as it was (line ends become CR LF), and replaces the file once through
+// the safe whole-file write, so a failed save leaves the old file whole.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +66,7 @@ public:
     Whole ReadInteger(std::string_view section, std::string_view key, Whole fallback) const;
     // The value trimmed of blanks only: not unquoted, not cut.
     std::optional<std::string> ReadTrimmed(std::string_view section, std::string_view key) const;
-    // The same as the file's raw bytes, valid until the store changes.
+    // The same as the file's raw bytes, valid while the store lives.
     std::optional<std::string_view> ReadRawTrimmed(std::string_view section,
                                                    std::string_view key) const;
 
@@ -75,12 +74,11 @@ public:
 
     // A section looked up once for several reads.
     struct SectionHandle {
-        std::uint32_t pending = 0xFFFFFFFFu;
         std::uint32_t file = 0xFFFFFFFFu;
-        explicit operator bool() const { return pending != 0xFFFFFFFFu || file != 0xFFFFFFFFu; }
+        explicit operator bool() const { return file != 0xFFFFFFFFu; }
     };
     SectionHandle FindSection(std::string_view section) const;
-    // The raw GBK value trimmed of blanks, valid until the store changes.
+    // The raw GBK value trimmed of blanks, valid while the store lives.
     std::optional<std::string_view> ReadRawTrimmed(const SectionHandle& section,
                                                    std::string_view key) const;
     // Several distinct keys of a section in one pass over its lines: values[i]
@@ -96,22 +94,8 @@ public:
     size_t FileSectionCount() const { return sectionStarts_.size(); }
     std::string_view FileSectionName(size_t i) const;
     SectionHandle FileSection(size_t i) const {
-        return SectionHandle{0xFFFFFFFFu, static_cast<std::uint32_t>(i)};
+        return SectionHandle{static_cast<std::uint32_t>(i)};
     }
-
-    // Room for the writes to come, so that a large save grows nothing twice.
-    void Reserve(size_t sections, size_t entries);
-
-    // The value goes out unchanged (converted to GBK); it may not hold a line
-    // break, and names may not hold line breaks, "=" (keys) or "]" (sections):
-    // std::invalid_argument.
-    void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    void WriteInteger(std::string_view section, std::string_view key, Whole value);
-
-    // The file's bytes: GBK, every line ended by CR LF.
-    std::string ToBytes() const;
-    // Replaces the file by ToBytes() through the safe whole-file write.
-    void Save(const std::string& path) const;
 
 private:
     // Open addressing from names (ignoring letter case) to indexes; names live elsewhere.
@@ -132,21 +116,8 @@ private:
         size_t count_ = 0;
     };
 
-    struct PendingEntry {
-        std::string key;    // GBK
-        std::string value;  // GBK
-        std::uint32_t next = NameIndex::kNone;
-    };
-    struct PendingSection {
-        std::string name;  // GBK, as first written
-        std::uint32_t first = NameIndex::kNone;
-        std::uint32_t last = NameIndex::kNone;
-    };
-    class PendingWrites;
-
     void buildFileIndex() const;
     std::uint32_t fileSection(std::string_view name) const;
-    std::uint32_t pendingSection(std::string_view name) const;
 
     // Where the section of a header line starting at `start` begins: its name
     // and its body, the first byte after the header line.
@@ -164,10 +135,6 @@ private:
     std::vector<std::uint32_t> sectionStarts_;
     mutable NameIndex fileIndex_;  // first section of each name, built on first lookup
     mutable bool fileIndexed_ = false;
-    std::vector<PendingSection> pendingSections_;
-    std::vector<PendingEntry> pendingEntries_;
-    NameIndex pendingIndex_;
-    std::uint32_t lastWritten_ = NameIndex::kNone;  // the section most writes go to next
 };
 
 // Cuts GBK text to at most `limit` bytes without splitting a character.

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "core/text_file.h"
+#include "tests/support/key_value_writer.h"
 #include "tests/support/scratch_folder.h"
 
 namespace radexo {
 namespace {
 
 namespace fs = std::filesystem;
+using radexo::testing::KeyValueWriter;
 
 class KeyValueStoreFiles : public radexo::testing::ScratchFolderTest {
 protected:
@@ -130,7 +132,7 @@ TEST(KeyValueStore, WritesChangeOnlyTheirEntries) {
         "k=v\r"
         "[main]\r\n"
         "title=shadow\r\n";
-    KeyValueStore s = KeyValueStore::Parse(before);
+    KeyValueWriter s(before);
     s.WriteString("MAIN", "Title", " new value ");
     s.WriteString("main", "Added", "\"as is\"");
     s.WriteString("Fresh", "1", "中");
@@ -157,7 +159,7 @@ TEST(KeyValueStore, WritesChangeOnlyTheirEntries) {
 }
 
 TEST(KeyValueStore, RefusesTextsThatWouldBreakTheFile) {
-    KeyValueStore s;
+    KeyValueWriter s;
     EXPECT_THROW(s.WriteString("main", "Intro", "a\r\nb"), std::invalid_argument);
     EXPECT_THROW(s.WriteString("main", "k=v", "x"), std::invalid_argument);
     EXPECT_THROW(s.WriteString("ma]in", "k", "x"), std::invalid_argument);
@@ -166,9 +168,9 @@ TEST(KeyValueStore, RefusesTextsThatWouldBreakTheFile) {
 
 TEST_F(KeyValueStoreFiles, MissingFileReadsAsEmptyAndIsCreatedOnSave) {
     std::string path = Path("new.ini");
-    KeyValueStore s = KeyValueStore::Load(path);
-    EXPECT_FALSE(s.ReadString("main", "Title").has_value());
-    EXPECT_EQ(s.ReadInteger("main", "RowCount", 10), 10);
+    EXPECT_FALSE(KeyValueStore::Load(path).ReadString("main", "Title").has_value());
+    EXPECT_EQ(KeyValueStore::Load(path).ReadInteger("main", "RowCount", 10), 10);
+    KeyValueWriter s = KeyValueWriter::Load(path);
     s.WriteString("main", "Title", "标题");
     s.Save(path);
     EXPECT_EQ(Bytes(path), "[main]\r\nTitle=\xB1\xEA\xCC\xE2\r\n");
@@ -182,7 +184,7 @@ TEST_F(KeyValueStoreFiles, UnreadablePathsReadAsEmpty) {
 }
 
 TEST_F(KeyValueStoreFiles, FailedSaveThrowsAndLeavesNoFile) {
-    KeyValueStore s;
+    KeyValueWriter s;
     s.WriteString("main", "k", "v");
     EXPECT_THROW(s.Save(Path("no/such/dir/x.ini")), FileError);
     EXPECT_THROW(s.Save(dir_), FileError);

@@ -13,6 +13,7 @@
 #include "core/key_value_store.h"
 #include "core/text_file.h"
 #include "tests/support/failing_folder_syncs.h"
+#include "tests/support/key_value_writer.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_folder.h"
 
@@ -336,7 +337,7 @@ TEST_F(RecordFileTest, SavingOverAFileChangesOnlyTheEntriesWritten) {
         SaveRecordFile(t, path);
         EXPECT_EQ(ReadWholeFile(path), c.after);
         // The store's own writes follow the same rules.
-        KeyValueStore store = KeyValueStore::Parse(c.before);
+        testing::KeyValueWriter store(c.before);
         const char* mainKeys[] = {
             "Title",     "Intro",     "RowCount",  "Height",   "Width", "DefaultRowHeight",
             "colwidth0", "colwidth1", "colwidth2", "colwidth3"};
@@ -355,7 +356,7 @@ TEST_F(RecordFileTest, SavingOverAFileChangesOnlyTheEntriesWritten) {
 // The store's own writes of a whole table over old bytes: the plain merge,
 // one entry at a time.
 std::string StoreMerge(const RecordTable& t, std::string_view old) {
-    KeyValueStore store = KeyValueStore::Parse(std::string(old));
+    testing::KeyValueWriter store{std::string(old)};
     const std::pair<const char*, std::string> main[] = {
         {"Title", t.title()},
         {"Intro", t.introduction()},
