@@ -73,7 +73,13 @@ bool IsEncoded(std::string_view v) {
 // Texts with line breaks or zero characters are written in their one-line
 // form: a zero byte in a file would end its text when it is read.
 bool NeedsEncoding(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+    constexpr std::uint32_t kBreaks = 1u << '\0' | 1u << '\n' | 1u << '\r';
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= '\r' && (kBreaks >> b & 1))
+            return true;
+    }
+    return false;
 }
 
 // In a file with the marker, a text that would read as a one-line form is
@@ -309,15 +315,20 @@ private:
 
 // Whether a table has a text that only the one-line form keeps whole.
 bool NeedsMarker(const RecordTable& table) {
-    return NeedsEncoding(table.title()) || NeedsEncoding(table.introduction());
+    if (NeedsEncoding(table.title()) || NeedsEncoding(table.introduction()))
+        return true;
+    for (Whole r = 1; r <= table.rowCount(); ++r) {
+        const RecordTable::Row& row = table.row(r);
+        if (NeedsEncoding(row[0]) || NeedsEncoding(row[1]) || NeedsEncoding(row[2]))
+            return true;
+    }
+    return false;
 }
 
 // The writes of a whole table: section "main" (index 0) with its ten keys
 // (eleven with the marker), then sections "1".."N+1" (index r) with the
 // entries "1", "2", "3", produced from the table as the merge asks for them.
-// Written without the marker, a cell that needs the one-line form stops the
-// writes with MissedMarker: the file must then be written with it.
-struct MissedMarker {};
+// Without the marker (`escapes`) no text may need the one-line form.
 
 class TableWrites : public KeyValueWrites {
 public:
@@ -420,9 +431,7 @@ public:
 
 private:
     void appendText(std::string_view utf8, std::string& out) const {
-        if (escapes_ ? NeedsEncodingWithMarker(utf8) : NeedsEncoding(utf8)) {
-            if (!escapes_)
-                throw MissedMarker{};
+        if (escapes_ && NeedsEncodingWithMarker(utf8)) {
             AppendUtf8AsGbk(EncodeRecordValue(utf8), out);
         } else {
             AppendUtf8AsGbk(utf8, out);
@@ -532,19 +541,19 @@ std::string DecodeRecordValue(std::string_view trimmed) {
 
 namespace {
 
-// Whether a save of `table` over `old` starts with texts in their one-line
-// forms: a file saved with the marker keeps it, as its other texts were
-// written for it.
+// Whether a save of `table` over `old` writes the marker and its texts in
+// their one-line forms: when one of them needs it, and over a file saved with
+// the marker, whose other texts were written for it. Decided before anything
+// is written.
 bool SavesEscaped(const RecordTable& table, std::string_view old) {
     const std::optional<std::string_view> marker =
         KeyValueStore::PeekRawTrimmed(old, kMain, kMainKeys[kEscapes]);
-    return NeedsMarker(table) || (marker && KeyValueStore::ValueText(*marker) == kEscapesOn);
+    return (marker && KeyValueStore::ValueText(*marker) == kEscapesOn) || NeedsMarker(table);
 }
 
-// One merge of `table` into `old`, appended to `out` and handed to `spill`
-// (when given) piece by piece. False when an old text turned out to need the
-// marker: the merge is then made again from the start with `escapes` set.
-bool MergeRecord(const RecordTable& table, std::string_view old, bool escapes, std::string& out,
+// The merge of `table` into `old`, appended to `out` and handed to `spill`
+// (when given) piece by piece.
+void MergeRecord(const RecordTable& table, std::string_view old, bool escapes, std::string& out,
                  const std::function<void(std::string&)>& spill) {
     const TableWrites writes(table, escapes);
     // Room for a piece up to where it spills, or for the whole file when
@@ -554,24 +563,15 @@ bool MergeRecord(const RecordTable& table, std::string_view old, bool escapes, s
     if (room < kMostRoom)
         room += writes.sizeHint(kMostRoom - room);
     out.reserve(std::min(room, kMostRoom));
-    try {
-        MergeWrites(old, writes, out, spill);
-    } catch (const MissedMarker&) {
-        return false;
-    }
-    return true;
+    MergeWrites(old, writes, out, spill);
 }
 
 }  // namespace
 
 std::string SavedRecordBytes(const RecordTable& table, std::string_view old) {
-    bool escapes = SavesEscaped(table, old);
-    for (;;) {
-        std::string out;
-        if (MergeRecord(table, old, escapes, out, nullptr))
-            return out;
-        escapes = true;
-    }
+    std::string out;
+    MergeRecord(table, old, SavesEscaped(table, old), out, nullptr);
+    return out;
 }
 
 void SaveRecordFile(const RecordTable& table, const std::string& fileName) {
@@ -586,34 +586,28 @@ void SaveRecordFile(const RecordTable& table, const std::string& fileName,
         // Writing into the existing file keeps whatever else it holds, so a
         // file that exists but cannot be read is not written at all.
         const std::string old = KeyValueStore::ReadBytesToKeep(fileName);
-        bool escapes = SavesEscaped(table, old);
-        for (;;) {
-            // The merged content goes to the file piece by piece as it is
-            // made, and is never held whole.
-            SafeFileWriter file(fileName);
-            std::uintmax_t size = 0;
-            // Kept lines that ended in a lone LF grow by their CR: a file
-            // grown past what open reads would be saved but never opened.
-            auto count = [&](const std::string& piece) {
-                size += piece.size();
-                if (size > maxBytes)
-                    throw TooLarge{};
-            };
-            // A large file is written while its next pieces are made.
-            auto spill = [&](std::string& piece) {
-                count(piece);
-                file.WriteLater(piece);
-            };
-            std::string out;
-            if (!MergeRecord(table, old, escapes, out, spill)) {
-                escapes = true;
-                continue;
-            }
-            count(out);
-            file.Write(out);
-            file.Commit();
-            return;
-        }
+        const bool escapes = SavesEscaped(table, old);
+        // The merged content goes to the file piece by piece as it is made,
+        // and is never held whole.
+        SafeFileWriter file(fileName);
+        std::uintmax_t size = 0;
+        // Kept lines that ended in a lone LF grow by their CR: a file grown
+        // past what open reads would be saved but never opened.
+        auto count = [&](const std::string& piece) {
+            size += piece.size();
+            if (size > maxBytes)
+                throw TooLarge{};
+        };
+        // A large file is written while its next pieces are made.
+        auto spill = [&](std::string& piece) {
+            count(piece);
+            file.WriteLater(piece);
+        };
+        std::string out;
+        MergeRecord(table, old, escapes, out, spill);
+        count(out);
+        file.Write(out);
+        file.Commit();
     } catch (const NotOnDiskError&) {
         // Written and in place: "Unable to write" would say otherwise.
         throw;

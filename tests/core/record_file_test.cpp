@@ -560,6 +560,36 @@ TEST_F(RecordFileTest, OnlyAFileWithTheMarkerHoldsOneLineForms) {
     }
 }
 
+// Whether the marker is written is known before the first byte is: a line
+// break in the last row of a table long enough to go to disk in several
+// pieces still has every text before it written for the marker.
+TEST_F(RecordFileTest, ALineBreakInTheLastRowOfALongTableMarksTheWholeFile) {
+    RecordTable t(P);
+    t.SetDataRowCount(20000);
+    // Quoted cells come back with their quotation marks only from their
+    // one-line form.
+    for (Whole r = 1; r <= t.rowCount(); ++r)
+        t.setRow(r, {"\"" + std::to_string(r) + "\"", "x", ""});
+    const std::string path = Path("long.cfini");
+    SaveRecordFile(t, path);
+    const std::string unmarked = ReadWholeFile(path);
+    ASSERT_EQ(unmarked.find("RadexoEscapes"), std::string::npos);
+    ASSERT_GT(unmarked.size(), size_t{1} << 19);
+
+    t.setCell(3, t.rowCount(), "two\nlines");
+    SaveRecordFile(t, path);
+    const std::string marked = ReadWholeFile(path);
+    EXPECT_EQ(marked, SavedRecordBytes(t, unmarked));
+    EXPECT_NE(marked.find("\r\ncolwidth3=180\r\nRadexoEscapes=1\r\n["), std::string::npos);
+    RecordTable back(P);
+    OpenRecordFile(back, path);
+    ASSERT_EQ(back.rowCount(), t.rowCount());
+    Whole differing = 0;
+    for (Whole r = 1; r <= t.rowCount(); ++r)
+        differing += back.row(r) != t.row(r);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(RecordFileTest, BytesInMemoryOpenAppendAndSaveAsTheFileDoes) {
     // Old files: none, ours, another program's with quoted texts, and one
     // that already holds the marker.
