@@ -242,17 +242,19 @@ private:
     // for a run of sections not merged yet, whose old bytes then stand for
     // them; the old bytes from `copied` wait to be copied in one piece.
     bool takeMatchingRun(size_t next, size_t& batch, size_t& at, size_t& copied) {
-        size_t last = next;
-        while (last < sections_ && last - next < batch && !merged_[last])
-            ++last;
+        // Up to the next section merged already, a batch at most.
+        const size_t most = std::min(sections_, next + batch);
+        const void* merged = std::memchr(merged_.data() + next, 1, most - next);
+        const size_t last =
+            merged ? static_cast<size_t>(static_cast<const char*>(merged) - merged_.data()) : most;
         size_t bytes = 0;
         const size_t count = writes_.matchSections(
             next, last, old_, at, kSpillAt - std::min(kSpillAt, at - copied), bytes);
         batch = count == last - next ? std::min(2 * batch, kMostBatch) : kFirstBatch;
         if (count == 0)
             return false;
-        for (size_t s = next; s < next + count; ++s)
-            take(s);
+        std::fill_n(merged_.begin() + static_cast<std::ptrdiff_t>(next), count, 1);
+        current_ = next + count - 1;
         at += bytes;
         if (at - copied >= kSpillAt) {
             copyOld(copied, at);
@@ -338,9 +340,9 @@ private:
 
 }  // namespace
 
-void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::string& out,
+void MergeWrites(std::string_view oldText, const KeyValueWrites& writes, std::string& out,
                  const std::function<void(std::string&)>& spill) {
-    Merge(key_value::UpToZero(oldBytes), writes, out, spill).run();
+    Merge(oldText, writes, out, spill).run();
 }
 
 }  // namespace radexo

@@ -56,13 +56,16 @@ public:
                                  size_t enough, size_t& bytes) const;
 };
 
-// Appends to `out` the new content of a file that held `oldBytes` once
-// `writes` are made. Reads the old file once, line by line; a written entry
-// replaces the first entry of its key in the first section of its name.
-// `out` is handed to `spill` (when given) whenever it has grown by a good
-// piece; spill empties it, or throws to stop the merge. What is left when the
-// merge returns is the end of the content.
-void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::string& out,
+// Appends to `out` the new content of a file whose text was `oldText` once
+// `writes` are made. A zero byte ends the text of every file the program
+// reads: `oldText` is the file's bytes up to the first one (UpToZero in
+// key_value_lines.h), which the caller may know without searching them all.
+// Reads the old text once, line by line; a written entry replaces the first
+// entry of its key in the first section of its name. `out` is handed to
+// `spill` (when given) whenever it has grown by a good piece; spill empties
+// it, or throws to stop the merge. What is left when the merge returns is the
+// end of the content.
+void MergeWrites(std::string_view oldText, const KeyValueWrites& writes, std::string& out,
                  const std::function<void(std::string&)>& spill);
 
 }  // namespace radexo

@@ -176,26 +176,30 @@ KeyValueStore KeyValueStore::Parse(std::string bytes) {
     return store;
 }
 
-std::optional<std::string_view> KeyValueStore::PeekRawTrimmed(std::string_view bytes,
-                                                              std::string_view section,
-                                                              std::string_view key) {
-    bytes = UpToZero(bytes);
+namespace {
+
+// PeekRawTrimmed on text without a zero byte; `read` gets how far the text
+// was looked at: to the end of the header line after the section, or to the end.
+std::optional<std::string_view> PeekInText(std::string_view text, std::string_view section,
+                                           std::string_view key, size_t& read) {
     constexpr size_t npos = std::string_view::npos;
-    size_t body = npos, end = bytes.size();
-    ForEachHeader(bytes, [&](size_t start) {
+    size_t body = npos, end = text.size();
+    read = text.size();
+    ForEachHeader(text, [&](size_t start) {
+        const size_t open = text.find('[', start);
+        const size_t close = text.find(']', open + 1);
         if (body != npos) {
             end = start;
+            read = close + 1;
             return false;
         }
-        const size_t open = bytes.find('[', start);
-        const size_t close = bytes.find(']', open + 1);
-        if (SameName(Trim(bytes.substr(open + 1, close - open - 1)), section))
-            body = SkipLineEnd(bytes, FindLineEnd(bytes, close));
+        if (SameName(Trim(text.substr(open + 1, close - open - 1)), section))
+            body = SkipLineEnd(text, FindLineEnd(text, close));
         return true;
     });
     if (body == npos)
         return std::nullopt;
-    LineCursor lines(bytes.substr(0, end), body);
+    LineCursor lines(text.substr(0, end), body);
     std::string_view line;
     size_t eq;
     while (lines.next(line, eq)) {
@@ -203,6 +207,22 @@ std::optional<std::string_view> KeyValueStore::PeekRawTrimmed(std::string_view b
             return Trim(line.substr(eq + 1));
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> KeyValueStore::PeekRawTrimmed(std::string_view bytes,
+                                                              std::string_view section,
+                                                              std::string_view key) {
+    // A zero byte ends the text. Only the part looked at is searched for
+    // one, so that a section near the start of a large file is found without
+    // reading the file to its end.
+    size_t read = 0;
+    const std::optional<std::string_view> value = PeekInText(bytes, section, key, read);
+    const size_t zero = bytes.substr(0, read).find('\0');
+    if (zero == std::string_view::npos)
+        return value;
+    return PeekInText(bytes.substr(0, zero), section, key, read);
 }
 
 std::string_view KeyValueStore::headerName(size_t start) const {

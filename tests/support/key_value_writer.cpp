@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/byte_text.h"
+#include "core/key_value_lines.h"
 #include "core/key_value_merge.h"
 #include "core/text_file.h"
 
@@ -83,11 +84,10 @@ private:
     const KeyValueWriter& writer_;
 };
 
-KeyValueWriter::KeyValueWriter(std::string bytes) : store_(KeyValueStore::Parse(bytes)) {
-    // The merge stops at the first zero byte as the store does.
-    bytes.resize(std::min<size_t>(bytes.size(), KeyValueStore::kMaxFileBytes));
-    bytes_ = std::move(bytes);
-}
+KeyValueWriter::KeyValueWriter(std::string bytes)
+    : text_(key_value::UpToZero(std::string_view(bytes).substr(
+          0, std::min<size_t>(bytes.size(), KeyValueStore::kMaxFileBytes)))),
+      store_(KeyValueStore::Parse(std::move(bytes))) {}
 
 KeyValueWriter KeyValueWriter::Load(const std::string& path) {
     return KeyValueWriter(KeyValueStore::ReadFileBytes(path));
@@ -137,8 +137,8 @@ std::optional<std::string> KeyValueWriter::ReadString(std::string_view section,
 std::string KeyValueWriter::ToBytes() const {
     const Writes writes(*this);
     std::string out;
-    out.reserve(bytes_.size() + bytes_.size() / 16 + writes.sizeHint(SIZE_MAX) + 64);
-    MergeWrites(bytes_, writes, out, nullptr);
+    out.reserve(text_.size() + text_.size() / 16 + writes.sizeHint(SIZE_MAX) + 64);
+    MergeWrites(text_, writes, out, nullptr);
     return out;
 }
 

@@ -49,7 +49,7 @@ private:
     };
     const Section* section(std::string_view name) const;
 
-    std::string bytes_;  // the old file, as far as the store reads it
+    std::string text_;  // the old file, as far as the store reads it
     KeyValueStore store_;
     std::vector<Section> sections_;
     std::unordered_map<std::string, std::size_t> index_;  // lower-case name to section
