@@ -255,13 +255,15 @@ public:
         bytes = 0;
         if (first + 1 >= places_.size() || places_[first] != (at | kKept))
             return 0;
+        // Kept rows in a row stand one after the other: each starts where
+        // the one before it ends, the last one's end standing after it.
         size_t s = first;
-        for (; s < last && bytes < enough && (places_[s] & kKept); ++s) {
-            const size_t end = places_[s + 1] & ~kKept;
-            if (end > old.size())
-                break;
-            bytes = end - at;
-        }
+        while (s < last && (places_[s] & kKept) && (places_[s] & ~kKept) - at < enough)
+            ++s;
+        // The text may end at a zero byte after some of them.
+        while (s > first && (places_[s] & ~kKept) > old.size())
+            --s;
+        bytes = (places_[s] & ~kKept) - at;
         return s - first;
     }
 
@@ -292,12 +294,12 @@ private:
                     return false;
                 continue;
             }
-            places_[s] = static_cast<std::uint32_t>(at);
             if (const size_t n = MatchRow(row, opening.text(), old, at)) {
-                places_[s] |= kKept;
+                places_[s] = static_cast<std::uint32_t>(at) | kKept;
                 at += n;
                 continue;
             }
+            places_[s] = static_cast<std::uint32_t>(at);
             if (NeedsMarker(row))
                 return false;
             RowOpening following = opening;
@@ -320,14 +322,17 @@ private:
     // A zero byte ends the text. The row sections kept hold none, so only
     // the bytes around them are searched.
     size_t findTextEnd(std::string_view old) const {
-        size_t from = 0;
+        size_t from = 0;  // the bytes before are searched, or kept
         for (size_t s = 1; s + 1 < places_.size(); ++s) {
             if (!(places_[s] & kKept))
                 continue;
             const size_t start = places_[s] & ~kKept;
-            if (const size_t zero = old.substr(0, start).find('\0', from); zero != old.npos)
-                return zero;
-            from = std::max<size_t>(from, places_[s + 1] & ~kKept);
+            if (start > from) {
+                const void* zero = std::memchr(old.data() + from, '\0', start - from);
+                if (zero)
+                    return static_cast<size_t>(static_cast<const char*>(zero) - old.data());
+            }
+            from = places_[s + 1] & ~kKept;
         }
         return std::min(old.size(), old.find('\0', from));
     }
