@@ -112,6 +112,31 @@ TEST(KeyValueStore, LongValuesAreCutTo2047BytesOnACharacterBoundary) {
     EXPECT_EQ(s.ReadTrimmed("s", "a")->size(), 3000u);
 }
 
+// A peek reads only the start of a file, the section it looks for and the
+// header after it; wherever a zero byte ends the text, it reads as the store.
+TEST(KeyValueStore, PeekingReadsAsTheStoreWhereverAZeroByteEndsTheText) {
+    const std::string zero(1, '\0');
+    const std::string texts[] = {
+        "[main]\r\nk=v\r\n[1]\r\n1=x\r\n",
+        "[main]\r\nk=v" + zero + "w\r\nj=1\r\n[1]\r\n",
+        zero + "[main]\r\nk=v\r\n",
+        "[main]\r\nk=v\r\n[1" + zero + "]\r\nj=2\r\n[main]\r\nk=u\r\n",
+        "[main]\r\nj=1\r\n[1]" + zero + "\r\n1=y\r\n",
+        "[x]\r\n" + zero + "[main]\r\nk=v\r\n",
+        "[main]\r\nk=v\r\n[1]\r\n1=x" + zero + "\r\n[other]\r\nk=w\r\n",
+    };
+    for (const std::string& text : texts) {
+        const KeyValueStore store = KeyValueStore::Parse(text);
+        for (const char* section : {"main", "1", "other", "x"}) {
+            for (const char* key : {"k", "j", "1"}) {
+                SCOPED_TRACE(::testing::PrintToString(text) + " " + section + "/" + key);
+                EXPECT_EQ(KeyValueStore::PeekRawTrimmed(text, section, key),
+                          store.ReadRawTrimmed(section, key));
+            }
+        }
+    }
+}
+
 TEST(KeyValueStore, CutGbkKeepsWholeCharacters) {
     EXPECT_EQ(CutGbk("ab\xD6\xD0", 3), "ab");
     EXPECT_EQ(CutGbk("ab\xD6\xD0", 4), "ab\xD6\xD0");

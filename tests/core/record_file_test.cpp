@@ -412,6 +412,14 @@ TEST_F(RecordFileTest, SavingOverALongFileWithChangesMergesAsTheStoreDoes) {
         // Saved again, nothing changes.
         EXPECT_EQ(SavedRecordBytes(*table, merged), merged);
     }
+    // A zero byte ends the old text in the middle of a row: the rows after
+    // it, which read as written, are gone with it and written anew.
+    std::string cut = old;
+    cut.insert(at(cut, "[8000]\r\n") + 10, 1, '\0');
+    for (const RecordTable* table : {&t, &changed}) {
+        SCOPED_TRACE(table == &t ? "the same table, cut" : "a changed table, cut");
+        EXPECT_EQ(SavedRecordBytes(*table, cut), StoreMerge(*table, cut));
+    }
 }
 
 TEST_F(RecordFileTest, CellsOfAnyContentSurviveARoundTrip) {
