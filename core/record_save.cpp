@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/key_value_merge.h"
 #include "core/key_value_store.h"
@@ -48,7 +49,7 @@ Word NotPlain(Word w) {
     return (w | ((w - kOnes * 0x0E) & ~w)) & kHighs;
 }
 
-// Nonzero unless `w` equals `old` and is plain.
+// Nonzero unless `old` begins with the bytes of `w` and they are plain.
 template <class Word>
 Word Differs(Word w, const char* old) {
     return (w ^ Load<Word>(old)) | NotPlain(w);
@@ -88,6 +89,7 @@ constexpr std::array<unsigned char, 256> kNotPlain = [] {
     return bad == 0;
 }
 
+// Whether every byte of `text` is plain.
 [[gnu::always_inline]] inline bool IsPlain(std::string_view text) {
     const char* t = text.data();
     const size_t n = text.size();
@@ -205,15 +207,13 @@ size_t MatchRow(const RecordTable::Row& row, std::string_view opening, std::stri
     return n;
 }
 
-// Where the header line "[N]" of row section N starts a line in old[from, to), or npos.
+// Where the header line of row section N, "[N]" CR LF, starts a line within
+// old[from, to), or npos; `opening` is that section's.
 size_t FindRowHeader(std::string_view old, size_t from, size_t to, std::string_view opening) {
-    // The opening without its "1=": the header line and its CR LF.
     const std::string_view header = opening.substr(0, opening.size() - 2);
-    to = std::min(to, old.size());
-    for (size_t at = from; at < to; ++at) {
-        at = old.find(header, at);
-        if (at == std::string_view::npos || at >= to)
-            return std::string_view::npos;
+    const std::string_view within = old.substr(0, std::min(to, old.size()));
+    for (size_t at = within.find(header, from); at != std::string_view::npos;
+         at = within.find(header, at + 1)) {
         if (at == 0 || old[at - 1] == '\n' || old[at - 1] == '\r')
             return at;
     }
