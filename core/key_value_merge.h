@@ -6,7 +6,7 @@
 // the end of the file; values go out unchanged, every other line byte for
 // byte as it was, and every line ends in CR LF. MergeWrites does all of a
 // save's writes in one pass over the old file; the writes come from a
-// KeyValueWrites that produces them as they are asked for (record_file.cpp
+// KeyValueWrites that produces them as they are asked for (record_save.cpp
 // writes a whole table that way without holding its entries, and hands the
 // merged content to the safe writer piece by piece as it is made).
 #pragma once
