@@ -1,28 +1,36 @@
 // Record file costs for tables of 100,000 rows against plain baselines measured
 // in the same run:
 // - save (to a new file, and over an existing file of the same size) against
-//   writing the same bytes with one fwrite followed by fdatasync;
+//   writing the same bytes with one fwrite followed by fdatasync, and against
+//   a safe write of them done by hand: a temporary file in the same folder,
+//   written, fdatasync, renamed over the target, the folder fsynced;
 // - open and append against reading the same file and splitting its lines,
 //   and opening a file of nothing but header lines the same way.
-// Each iteration times the project's call and then the baseline, so both see
+// Each iteration times the project's call and then the baselines, so all see
 // the same machine. Each benchmark reports the medians project_ms and
 // baseline_ms and their ratio (wall time, disk syncs included), and the same
-// ratio of processor time (cpu_ratio), which leaves out waiting for the disk.
+// ratio of processor time (cpu_ratio, from project_cpu_ms and baseline_cpu_ms),
+// which leaves out waiting for the disk;
+// the saves report safe_ms, safe_ratio and safe_cpu_ratio against the safe
+// write the same way.
 // Saving over an existing file runs at 50,000, 100,000 and 200,000 rows and
 // reports ns_per_row to show it stays linear; saving over a file whose every
-// row differs shows the line-by-line merge. BM_SafeWriteOnly times the safe
-// whole-file write alone (temporary file, fdatasync, rename, folder fsync)
-// against the baseline: the floor under every save.
+// row differs shows the line-by-line merge. BM_SafeWriteOnly times the
+// project's safe whole-file write alone (temporary file, fdatasync, rename,
+// folder fsync) against the baselines: the floor under every save.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/record_file.h"
@@ -56,13 +64,14 @@ double Median(std::vector<double> v) {
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-// Wall and processor times of the project's call and of the baseline, one
-// pair per iteration.
+// Wall and processor times of the project's call and of the baselines, one
+// of each per iteration.
 struct Timings {
-    std::vector<double> project, baseline, projectCpu, baselineCpu;
+    std::vector<double> project, baseline, safe, projectCpu, baselineCpu, safeCpu;
 
-    template <class Project, class Baseline>
-    void measure(Project&& project_, Baseline&& baseline_) {
+    // `safe_`, when given, is the safe write done by hand.
+    template <class Project, class Baseline, class Safe = std::nullptr_t>
+    void measure(Project&& project_, Baseline&& baseline_, Safe&& safe_ = nullptr) {
         double c0 = CpuNow();
         auto t0 = Clock::now();
         project_();
@@ -75,15 +84,30 @@ struct Timings {
         baseline.push_back(Nanoseconds(t2 - t1));
         projectCpu.push_back(c1 - c0);
         baselineCpu.push_back(c2 - c1);
+        if constexpr (!std::is_null_pointer_v<std::decay_t<Safe>>) {
+            safe_();
+            auto t3 = Clock::now();
+            double c3 = CpuNow();
+            safe.push_back(Nanoseconds(t3 - t2));
+            safeCpu.push_back(c3 - c2);
+        }
     }
 
     void report(benchmark::State& state, double rows = 0) const {
-        const double p = Median(project), b = Median(baseline);
-        const double pc = Median(projectCpu), bc = Median(baselineCpu);
+        const double p = Median(project), b = Median(baseline), s = Median(safe);
+        const double pc = Median(projectCpu), bc = Median(baselineCpu), sc = Median(safeCpu);
         state.counters["project_ms"] = p / 1e6;
         state.counters["baseline_ms"] = b / 1e6;
         state.counters["ratio"] = b > 0 ? p / b : 0;
         state.counters["cpu_ratio"] = bc > 0 ? pc / bc : 0;
+        state.counters["project_cpu_ms"] = pc / 1e6;
+        state.counters["baseline_cpu_ms"] = bc / 1e6;
+        if (!safe.empty()) {
+            state.counters["safe_ms"] = s / 1e6;
+            state.counters["safe_cpu_ms"] = sc / 1e6;
+            state.counters["safe_ratio"] = s > 0 ? p / s : 0;
+            state.counters["safe_cpu_ratio"] = sc > 0 ? pc / sc : 0;
+        }
         if (rows > 0)
             state.counters["ns_per_row"] = p / rows;
     }
@@ -120,6 +144,32 @@ void PlainWrite(const std::string& path, const std::string& bytes) {
     std::fclose(f);
 }
 
+// A safe replacement of a file written by hand with the plain calls: the
+// new content in a temporary file beside the target, synced, renamed over the
+// target, and the folder synced so that the new name lasts.
+void SafeWrite(const std::string& path, const std::string& bytes) {
+    const std::string temporary = path + ".tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    fdatasync(fd);
+    close(fd);
+    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+        return;
+    const int folder =
+        open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+}
+
 std::vector<std::string> PlainReadLines(const std::string& path) {
     std::vector<std::string> lines;
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -146,14 +196,17 @@ std::vector<std::string> PlainReadLines(const std::string& path) {
 void BM_SaveNewFile(benchmark::State& state) {
     const RecordTable table = Table(static_cast<Whole>(state.range(0)));
     const std::string dir = Dir();
-    const std::string path = dir + "/new.cfini", plain = dir + "/plain.cfini";
+    const std::string path = dir + "/new.cfini", plain = dir + "/plain.cfini",
+                      safe = dir + "/safe.cfini";
     SaveRecordFile(table, path);
     const std::string bytes = radexo::ReadWholeFile(path);
     Timings timings;
     for (auto _ : state) {
         fs::remove(path);
         fs::remove(plain);
-        timings.measure([&] { SaveRecordFile(table, path); }, [&] { PlainWrite(plain, bytes); });
+        fs::remove(safe);
+        timings.measure([&] { SaveRecordFile(table, path); }, [&] { PlainWrite(plain, bytes); },
+                        [&] { SafeWrite(safe, bytes); });
     }
     timings.report(state);
     fs::remove_all(dir);
@@ -162,13 +215,17 @@ void BM_SaveNewFile(benchmark::State& state) {
 void BM_SaveOverExistingFile(benchmark::State& state) {
     const RecordTable table = Table(static_cast<Whole>(state.range(0)));
     const std::string dir = Dir();
-    const std::string path = dir + "/over.cfini", plain = dir + "/plain.cfini";
+    const std::string path = dir + "/over.cfini", plain = dir + "/plain.cfini",
+                      safe = dir + "/safe.cfini";
     SaveRecordFile(table, path);
     const std::string bytes = radexo::ReadWholeFile(path);
     PlainWrite(plain, bytes);
+    PlainWrite(safe, bytes);
     Timings timings;
-    for (auto _ : state)
-        timings.measure([&] { SaveRecordFile(table, path); }, [&] { PlainWrite(plain, bytes); });
+    for (auto _ : state) {
+        timings.measure([&] { SaveRecordFile(table, path); }, [&] { PlainWrite(plain, bytes); },
+                        [&] { SafeWrite(safe, bytes); });
+    }
     timings.report(state, static_cast<double>(state.range(0)));
     fs::remove_all(dir);
 }
@@ -181,14 +238,17 @@ void BM_SaveOverChangedFile(benchmark::State& state) {
     for (Whole r = 1; r <= other.rowCount(); ++r)
         other.setRow(r, {"x", "y", "z"});
     const std::string dir = Dir();
-    const std::string path = dir + "/changed.cfini", plain = dir + "/plain.cfini";
+    const std::string path = dir + "/changed.cfini", plain = dir + "/plain.cfini",
+                      safe = dir + "/safe.cfini";
     const std::string otherBytes = radexo::SavedRecordBytes(other, "");
     const std::string bytes = radexo::SavedRecordBytes(table, otherBytes);
     PlainWrite(plain, bytes);
+    PlainWrite(safe, bytes);
     Timings timings;
     for (auto _ : state) {
         PlainWrite(path, otherBytes);
-        timings.measure([&] { SaveRecordFile(table, path); }, [&] { PlainWrite(plain, bytes); });
+        timings.measure([&] { SaveRecordFile(table, path); }, [&] { PlainWrite(plain, bytes); },
+                        [&] { SafeWrite(safe, bytes); });
     }
     timings.report(state);
     fs::remove_all(dir);
@@ -196,14 +256,16 @@ void BM_SaveOverChangedFile(benchmark::State& state) {
 
 void BM_SafeWriteOnly(benchmark::State& state) {
     const std::string dir = Dir();
-    const std::string path = dir + "/safe.cfini", plain = dir + "/plain.cfini";
+    const std::string path = dir + "/project.cfini", plain = dir + "/plain.cfini",
+                      safe = dir + "/safe.cfini";
     SaveRecordFile(Table(static_cast<Whole>(state.range(0))), path);
     const std::string bytes = radexo::ReadWholeFile(path);
     PlainWrite(plain, bytes);
+    PlainWrite(safe, bytes);
     Timings timings;
     for (auto _ : state) {
         timings.measure([&] { radexo::WriteWholeFile(path, bytes); },
-                        [&] { PlainWrite(plain, bytes); });
+                        [&] { PlainWrite(plain, bytes); }, [&] { SafeWrite(safe, bytes); });
     }
     timings.report(state);
     fs::remove_all(dir);

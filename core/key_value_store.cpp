@@ -1,32 +1,25 @@
 #include "core/key_value_store.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstring>
 #include <filesystem>
-#include <functional>
-#include <stdexcept>
 #include <system_error>
 
+#include "core/byte_text.h"
+#include "core/key_value_lines.h"
 #include "core/text_file.h"
 
 namespace radexo {
 
 namespace {
 
-inline bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-inline std::string_view Trim(std::string_view s) {
-    size_t begin = 0, end = s.size();
-    while (begin < end && IsBlank(s[begin]))
-        ++begin;
-    while (end > begin && IsBlank(s[end - 1]))
-        --end;
-    return s.substr(begin, end - begin);
-}
+using bytes::FindLineEnd;
+using bytes::IsAscii;
+using bytes::IsBlank;
+using bytes::SkipLineEnd;
+using bytes::Trim;
+using key_value::LineCursor;
+using key_value::UpToZero;
 
 char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -42,146 +35,9 @@ std::uint64_t NameHash(std::string_view name) {
     return h;
 }
 
-bool IsAscii(std::string_view s) {
-    for (char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-// Names and values are ASCII far more often than not; skip the conversion for those.
+// Values are ASCII far more often than not; skip the conversion for those.
 std::string ToUtf8(std::string_view gbk) {
     return IsAscii(gbk) ? std::string(gbk) : GbkToUtf8(gbk);
-}
-std::string ToGbk(std::string_view utf8) {
-    return IsAscii(utf8) ? std::string(utf8) : Utf8ToGbk(utf8);
-}
-
-// The first CR or LF in b[i, n), or n. Values make up most of a file, so
-// they are searched eight bytes at a time.
-size_t FindLineEnd(const unsigned char* b, size_t i, size_t n) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, b + i, 8);
-            const std::uint64_t cr = word ^ (kOnes * '\r'), lf = word ^ (kOnes * '\n');
-            // The lowest byte that is zero in cr or lf sets its high bit here
-            // (bytes above it may be set falsely by the borrow, never below).
-            const std::uint64_t found = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
-            if (found)
-                return i + static_cast<size_t>(std::countr_zero(found) >> 3);
-        }
-    }
-    while (i < n && b[i] != '\r' && b[i] != '\n')
-        ++i;
-    return i;
-}
-
-size_t FindLineEnd(std::string_view text, size_t i) {
-    return FindLineEnd(reinterpret_cast<const unsigned char*>(text.data()), i, text.size());
-}
-
-// The start of the next line after a line that ends at i.
-size_t SkipLineEnd(std::string_view text, size_t i) {
-    if (i < text.size() && text[i] == '\r')
-        ++i;
-    if (i < text.size() && text[i] == '\n')
-        ++i;
-    return i;
-}
-
-// The lines of a text: CR LF, a lone CR and a lone LF each end a line; a line
-// end at the very end makes no extra empty line. Each line comes with the
-// place of its first "=", found in the same pass over its bytes.
-class LineCursor {
-    static constexpr unsigned char kLineEnd = 1, kEquals = 2;
-    static constexpr std::array<unsigned char, 256> kStops = [] {
-        std::array<unsigned char, 256> t{};
-        t['\r'] = t['\n'] = kLineEnd;
-        t['='] = kEquals;
-        return t;
-    }();
-
-public:
-    static constexpr size_t npos = std::string_view::npos;
-    explicit LineCursor(std::string_view text, size_t pos = 0) : text_(text), pos_(pos) {}
-    size_t position() const { return pos_; }
-    bool next(std::string_view& line) {
-        size_t eq;
-        return next(line, eq);
-    }
-    bool next(std::string_view& line, size_t& eq) {
-        const size_t n = text_.size();
-        if (pos_ >= n)
-            return false;
-        const auto* b = reinterpret_cast<const unsigned char*>(text_.data());
-        size_t end = pos_;
-        eq = npos;
-        // The key ends at the first "=": search for it and the line end together,
-        // then for the line end alone.
-        for (; end < n; ++end) {
-            unsigned char c = b[end];
-            if (kStops[c]) {
-                if (c != '=')
-                    break;
-                eq = end - pos_;
-                end = FindLineEnd(b, end + 1, n);
-                break;
-            }
-        }
-        line = text_.substr(pos_, end - pos_);
-        pos_ = end;
-        if (pos_ < n && b[pos_] == '\r')
-            ++pos_;
-        if (pos_ < n && b[pos_] == '\n')
-            ++pos_;
-        return true;
-    }
-
-private:
-    std::string_view text_;
-    size_t pos_;
-};
-
-// True when the line's first non-blank byte is "[": only such a line can open
-// a section, and most lines are entries.
-bool MayBeHeader(std::string_view line) {
-    for (char c : line) {
-        if (!IsBlank(c))
-            return c == '[';
-    }
-    return false;
-}
-
-// The section name of a header line "[name]", or nothing for any other line.
-std::optional<std::string_view> HeaderName(std::string_view line) {
-    size_t open = 0;
-    while (open < line.size() && IsBlank(line[open]))
-        ++open;
-    if (open == line.size() || line[open] != '[')
-        return std::nullopt;
-    // Header lines are short: a plain loop beats a library search here.
-    for (size_t close = open + 1; close < line.size(); ++close) {
-        if (line[close] == ']')
-            return Trim(line.substr(open + 1, close - open - 1));
-    }
-    return std::nullopt;
-}
-
-bool HasAny(std::string_view text, char a, char b, char c) {
-    for (char ch : text) {
-        if (ch == a || ch == b || ch == c || ch == '\0')
-            return true;
-    }
-    return false;
-}
-
-void CheckName(std::string_view name, char forbidden) {
-    if (HasAny(name, '\r', '\n', forbidden)) {
-        throw std::invalid_argument("A section or key name holds a character a file cannot keep");
-    }
 }
 
 std::string_view Unquote(std::string_view v) {
@@ -191,255 +47,7 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
-std::string_view UpToZero(std::string_view bytes) {
-    return bytes.substr(0, std::min(bytes.size(), bytes.find('\0')));
-}
-
 }  // namespace
-
-// ---- merging writes into a file -------------------------------------------------
-
-void KeyValueWrites::appendSection(size_t section, std::string& out) const {
-    out.append("[");
-    appendSectionName(section, out);
-    out.append("]\r\n");
-    appendEntries(section, out);
-}
-
-void KeyValueWrites::appendEntries(size_t section, std::string& out) const {
-    const size_t entries = entryCount(section);
-    for (size_t e = 0; e < entries; ++e) {
-        out.append(key(section, e)).append("=");
-        appendValue(section, e, out);
-        out.append("\r\n");
-    }
-}
-
-size_t KeyValueWrites::matchSections(size_t, size_t, std::string_view, size_t, size_t,
-                                     size_t& bytes) const {
-    bytes = 0;
-    return 0;
-}
-
-std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes) {
-    std::string out;
-    out.reserve(UpToZero(oldBytes).size() + oldBytes.size() / 16 + writes.sizeHint(SIZE_MAX) + 64);
-    MergeWrites(oldBytes, writes, out, nullptr);
-    return out;
-}
-
-void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::string& out,
-                 const std::function<void(std::string&)>& spill) {
-    // A zero byte ends the text, as in every text file of the program.
-    oldBytes = UpToZero(oldBytes);
-    constexpr size_t npos = KeyValueWrites::npos;
-    const size_t sections = writes.sectionCount();
-    // Output that has grown past this goes to `spill` where a line ends.
-    constexpr size_t kSpillAt = size_t{1} << 18;
-    auto maybeSpill = [&] {
-        if (spill && out.size() >= kSpillAt)
-            spill(out);
-    };
-    auto putLine = [&out](std::string_view line) { out.append(line).append("\r\n"); };
-    auto putEntry = [&](size_t s, std::string_view key, size_t e) {
-        out.append(key).append("=");
-        writes.appendValue(s, e, out);
-        out.append("\r\n");
-    };
-
-    std::vector<char> merged(sections, 0);
-    std::vector<char> written;  // entries of the section being merged already written
-    size_t current = npos;      // the written section whose old lines are being read
-    // Blank lines of the current section not yet copied: new entries go before
-    // the blank lines that close a section.
-    size_t heldFrom = 0, held = 0;
-    auto flushHeld = [&] {
-        if (held == 0)
-            return;
-        LineCursor again(oldBytes, heldFrom);
-        std::string_view blank;
-        for (; held > 0 && again.next(blank); --held)
-            putLine(blank);
-        held = 0;
-    };
-    auto finishSection = [&] {
-        if (current != npos) {
-            for (size_t e = 0; e < written.size(); ++e) {
-                if (!written[e])
-                    putEntry(current, writes.key(current, e), e);
-            }
-            current = npos;
-        }
-        flushHeld();
-    };
-
-    // How many of the section's entries stand first in the old section, each
-    // on a line of its own spelled as written, from `at`; `at` moves past them.
-    auto leadingRun = [&](size_t s, size_t& at) {
-        const size_t entries = writes.entryCount(s);
-        const char* b = oldBytes.data();
-        size_t run = 0;
-        for (; run < entries; ++run) {
-            const std::string_view key = writes.key(s, run);
-            const size_t k = key.size();
-            if (oldBytes.size() - at <= k || b[at + k] != '=')
-                break;
-            size_t same = 0;  // keys are short: no library call
-            while (same < k && b[at + same] == key[same])
-                ++same;
-            if (same != k)
-                break;
-            at = SkipLineEnd(oldBytes, FindLineEnd(oldBytes, at + k + 1));
-        }
-        return run;
-    };
-    // While the old file goes on at `at` with the header of the section
-    // written after the current one, spelled as it is written, and all of
-    // that section's entries as a leading run, the section is written whole,
-    // as the line by line merge below would write it; returns where the old
-    // file goes on. The current section is the last one taken.
-    std::string header;
-    // Runs are asked for a few sections at first, and for twice as many
-    // while whole runs match: finding how many sections in a row are still
-    // to merge then costs little where most sections have changed.
-    constexpr size_t kFirstBatch = 16, kMostBatch = 4096;
-    auto fastForward = [&](size_t at) {
-        const size_t first = current;
-        // Old bytes that read exactly as the new ones are written, copied
-        // to the output in one piece.
-        size_t same = at;
-        auto copySame = [&] {
-            out.append(oldBytes.substr(same, at - same));
-            same = at;
-        };
-        size_t batch = kFirstBatch;
-        for (size_t next = current + 1; next < sections && !merged[next]; ++next) {
-            // Most often the old sections read exactly as the new ones are
-            // written (a file saved again with few changes). The writes may
-            // tell so at once for a run of sections not merged yet; else the
-            // bytes written show it with one comparison a section.
-            size_t last = next;
-            while (last < sections && last - next < batch && !merged[last])
-                ++last;
-            size_t match = 0;
-            const size_t count = writes.matchSections(
-                next, last, oldBytes, at, kSpillAt - std::min(kSpillAt, at - same), match);
-            batch = count == last - next ? std::min(2 * batch, kMostBatch) : kFirstBatch;
-            if (count > 0) {
-                std::fill(merged.begin() + static_cast<std::ptrdiff_t>(next),
-                          merged.begin() + static_cast<std::ptrdiff_t>(next + count), 1);
-                current = next + count - 1;
-                next = current;
-                at += match;
-                if (at - same >= kSpillAt) {
-                    copySame();
-                    maybeSpill();
-                }
-                continue;
-            }
-            copySame();
-            const size_t mark = out.size();
-            writes.appendSection(next, out);
-            const size_t written = out.size() - mark;
-            if (oldBytes.size() - at >= written &&
-                std::memcmp(oldBytes.data() + at, out.data() + mark, written) == 0) {
-                merged[next] = 1;
-                current = next;
-                at = same = at + written;
-                maybeSpill();
-                continue;
-            }
-            out.resize(mark);
-            header.assign("[");
-            writes.appendSectionName(next, header);
-            header.push_back(']');
-            const size_t k = header.size();
-            if (oldBytes.size() - at <= k || oldBytes.compare(at, k, header) != 0 ||
-                (oldBytes[at + k] != '\r' && oldBytes[at + k] != '\n'))
-                break;
-            size_t end = SkipLineEnd(oldBytes, at + k);
-            if (leadingRun(next, end) != writes.entryCount(next))
-                break;
-            merged[next] = 1;
-            current = next;
-            writes.appendSection(next, out);
-            maybeSpill();
-            at = same = end;
-        }
-        copySame();
-        if (current != first)
-            written.assign(writes.entryCount(current), 1);
-        return at;
-    };
-
-    LineCursor lines(oldBytes);
-    std::string_view line;
-    size_t eq;
-    size_t start = lines.position();
-    for (; lines.next(line, eq); start = lines.position()) {
-        maybeSpill();
-        std::optional<std::string_view> name;
-        if (MayBeHeader(line))
-            name = HeaderName(line);
-        if (name) {
-            finishSection();
-            putLine(line);
-            size_t s = writes.findSection(*name);
-            if (s != npos && !merged[s]) {
-                merged[s] = 1;
-                current = s;
-                written.assign(writes.entryCount(s), 0);
-                // A file this program wrote starts each section with its
-                // entries in the order they are written again: take those
-                // lines as one run and write the new entries in one go.
-                size_t at = lines.position();
-                const size_t run = leadingRun(s, at);
-                if (run == written.size()) {
-                    writes.appendEntries(s, out);
-                    std::fill(written.begin(), written.end(), 1);
-                    // And its next sections follow in the order they are
-                    // written: take each whole while it does.
-                    at = fastForward(at);
-                } else {
-                    for (size_t e = 0; e < run; ++e) {
-                        putEntry(s, writes.key(s, e), e);
-                        written[e] = 1;
-                    }
-                }
-                lines = LineCursor(oldBytes, at);
-            }
-            continue;
-        }
-        if (current == npos) {
-            putLine(line);
-            continue;
-        }
-        if (eq == LineCursor::npos && Trim(line).empty()) {
-            if (held++ == 0)
-                heldFrom = start;
-            continue;
-        }
-        flushHeld();
-        if (eq != LineCursor::npos) {
-            std::string_view key = Trim(line.substr(0, eq));
-            size_t e = writes.findEntry(current, key);
-            if (e != npos && !written[e]) {
-                written[e] = 1;
-                putEntry(current, key, e);
-                continue;
-            }
-        }
-        putLine(line);
-    }
-    finishSection();
-
-    for (size_t s = 0; s < sections; ++s) {
-        if (merged[s])
-            continue;
-        writes.appendSection(s, out);
-        maybeSpill();
-    }
-}
 
 // ---- name index ----------------------------------------------------------------
 
@@ -568,26 +176,30 @@ KeyValueStore KeyValueStore::Parse(std::string bytes) {
     return store;
 }
 
-std::optional<std::string_view> KeyValueStore::PeekRawTrimmed(std::string_view bytes,
-                                                              std::string_view section,
-                                                              std::string_view key) {
-    bytes = UpToZero(bytes);
+namespace {
+
+// PeekRawTrimmed on text without a zero byte; `read` gets how far the text
+// was looked at: to the end of the header line after the section, or to the end.
+std::optional<std::string_view> PeekInText(std::string_view text, std::string_view section,
+                                           std::string_view key, size_t& read) {
     constexpr size_t npos = std::string_view::npos;
-    size_t body = npos, end = bytes.size();
-    ForEachHeader(bytes, [&](size_t start) {
+    size_t body = npos, end = text.size();
+    read = text.size();
+    ForEachHeader(text, [&](size_t start) {
+        const size_t open = text.find('[', start);
+        const size_t close = text.find(']', open + 1);
         if (body != npos) {
             end = start;
+            read = close + 1;
             return false;
         }
-        const size_t open = bytes.find('[', start);
-        const size_t close = bytes.find(']', open + 1);
-        if (SameName(Trim(bytes.substr(open + 1, close - open - 1)), section))
-            body = SkipLineEnd(bytes, FindLineEnd(bytes, close));
+        if (SameName(Trim(text.substr(open + 1, close - open - 1)), section))
+            body = SkipLineEnd(text, FindLineEnd(text, close));
         return true;
     });
     if (body == npos)
         return std::nullopt;
-    LineCursor lines(bytes.substr(0, end), body);
+    LineCursor lines(text.substr(0, end), body);
     std::string_view line;
     size_t eq;
     while (lines.next(line, eq)) {
@@ -595,6 +207,22 @@ std::optional<std::string_view> KeyValueStore::PeekRawTrimmed(std::string_view b
             return Trim(line.substr(eq + 1));
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> KeyValueStore::PeekRawTrimmed(std::string_view bytes,
+                                                              std::string_view section,
+                                                              std::string_view key) {
+    // A zero byte ends the text. Only the part looked at is searched for
+    // one, so that a section near the start of a large file is found without
+    // reading the file to its end.
+    size_t read = 0;
+    const std::optional<std::string_view> value = PeekInText(bytes, section, key, read);
+    const size_t zero = bytes.substr(0, read).find('\0');
+    if (zero == std::string_view::npos)
+        return value;
+    return PeekInText(bytes.substr(0, zero), section, key, read);
 }
 
 std::string_view KeyValueStore::headerName(size_t start) const {
@@ -684,13 +312,8 @@ std::uint32_t KeyValueStore::fileSection(std::string_view name) const {
     return fileIndex_.find(name, [this](std::uint32_t at) { return FileSectionName(at); });
 }
 
-std::uint32_t KeyValueStore::pendingSection(std::string_view name) const {
-    return pendingIndex_.find(
-        name, [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].name; });
-}
-
 KeyValueStore::SectionHandle KeyValueStore::FindSection(std::string_view section) const {
-    return SectionHandle{pendingSection(section), fileSection(section)};
+    return SectionHandle{fileSection(section)};
 }
 
 bool KeyValueStore::HasSection(std::string_view section) const {
@@ -703,17 +326,6 @@ void KeyValueStore::ReadRawTrimmed(const SectionHandle& section,
     size_t missing = keys.size();
     for (auto& v : values)
         v.reset();
-    if (section.pending != NameIndex::kNone) {
-        for (std::uint32_t e = pendingSections_[section.pending].first; e != NameIndex::kNone;
-             e = pendingEntries_[e].next) {
-            for (size_t k = 0; k < keys.size(); ++k) {
-                if (!values[k] && SameName(pendingEntries_[e].key, keys[k])) {
-                    values[k] = Trim(pendingEntries_[e].value);
-                    --missing;
-                }
-            }
-        }
-    }
     if (missing == 0 || section.file == NameIndex::kNone)
         return;
     const size_t bodyStart = sectionBody(section.file);
@@ -725,16 +337,12 @@ void KeyValueStore::ReadRawTrimmed(const SectionHandle& section,
     // A file this program wrote starts each section with its keys in the
     // order they are asked for, spelled alike: those lines need no search.
     // Each is the first line of its key, so its value is the one that counts.
-    if (missing == keys.size()) {
-        size_t k = 0;
-        for (; k < keys.size(); ++k) {
-            LineCursor ahead = lines;
-            if (!ahead.next(line, eq) || eq != keys[k].size() || line.substr(0, eq) != keys[k])
-                break;
-            values[k] = Trim(line.substr(eq + 1));
-            lines = ahead;
-        }
-        missing -= k;
+    for (size_t k = 0; k < keys.size(); ++k, --missing) {
+        LineCursor ahead = lines;
+        if (!ahead.next(line, eq) || eq != keys[k].size() || line.substr(0, eq) != keys[k])
+            break;
+        values[k] = Trim(line.substr(eq + 1));
+        lines = ahead;
     }
     while (missing > 0 && lines.next(line, eq)) {
         if (eq == LineCursor::npos)
@@ -797,116 +405,6 @@ Whole KeyValueStore::ReadInteger(std::string_view section, std::string_view key,
     } catch (const NumberError&) {
         return fallback;
     }
-}
-
-// ---- writing -------------------------------------------------------------------
-
-void KeyValueStore::WriteString(std::string_view section, std::string_view key,
-                                std::string_view value) {
-    CheckName(section, ']');
-    CheckName(key, '=');
-    if (HasAny(value, '\r', '\n', '\n')) {
-        throw std::invalid_argument("A value written to a file may not hold a line break");
-    }
-    std::string name = ToGbk(section);
-    std::uint32_t p = lastWritten_;
-    if (p == NameIndex::kNone || !SameName(pendingSections_[p].name, name))
-        p = pendingSection(name);
-    if (p == NameIndex::kNone) {
-        p = static_cast<std::uint32_t>(pendingSections_.size());
-        PendingSection s;
-        s.name = std::move(name);
-        pendingSections_.push_back(std::move(s));
-        pendingIndex_.insert(
-            pendingSections_.back().name, p,
-            [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].name; });
-    }
-    lastWritten_ = p;
-    PendingSection& s = pendingSections_[p];
-    std::string gbkKey = ToGbk(key);
-    for (std::uint32_t e = s.first; e != NameIndex::kNone; e = pendingEntries_[e].next) {
-        if (SameName(pendingEntries_[e].key, gbkKey)) {
-            pendingEntries_[e].value = ToGbk(value);
-            return;
-        }
-    }
-    auto e = static_cast<std::uint32_t>(pendingEntries_.size());
-    pendingEntries_.push_back({std::move(gbkKey), ToGbk(value), NameIndex::kNone});
-    if (s.last == NameIndex::kNone) {
-        s.first = e;
-    } else {
-        pendingEntries_[s.last].next = e;
-    }
-    s.last = e;
-}
-
-void KeyValueStore::Reserve(size_t sections, size_t entries) {
-    pendingIndex_.reserve(
-        pendingSections_.size() + sections,
-        [this](std::uint32_t at) -> std::string_view { return pendingSections_[at].name; });
-    pendingSections_.reserve(pendingSections_.size() + sections);
-    pendingEntries_.reserve(pendingEntries_.size() + entries);
-}
-
-void KeyValueStore::WriteInteger(std::string_view section, std::string_view key, Whole value) {
-    WriteString(section, key, WholeToText(value));
-}
-
-// The store's own writes, section by section, for MergeWrites.
-class KeyValueStore::PendingWrites : public KeyValueWrites {
-public:
-    explicit PendingWrites(const KeyValueStore& store) : store_(store) {
-        entries_.resize(store.pendingSections_.size());
-        for (size_t s = 0; s < entries_.size(); ++s) {
-            for (std::uint32_t e = store.pendingSections_[s].first; e != NameIndex::kNone;
-                 e = store.pendingEntries_[e].next) {
-                entries_[s].push_back(e);
-            }
-        }
-    }
-    size_t sectionCount() const override { return entries_.size(); }
-    size_t findSection(std::string_view name) const override {
-        std::uint32_t p = store_.pendingSection(name);
-        return p == NameIndex::kNone ? npos : p;
-    }
-    void appendSectionName(size_t s, std::string& out) const override {
-        out.append(store_.pendingSections_[s].name);
-    }
-    size_t entryCount(size_t s) const override { return entries_[s].size(); }
-    std::string_view key(size_t s, size_t e) const override { return entry(s, e).key; }
-    size_t findEntry(size_t s, std::string_view key) const override {
-        for (size_t e = 0; e < entries_[s].size(); ++e) {
-            if (SameName(entry(s, e).key, key))
-                return e;
-        }
-        return npos;
-    }
-    void appendValue(size_t s, size_t e, std::string& out) const override {
-        out.append(entry(s, e).value);
-    }
-    size_t sizeHint(size_t) const override {
-        size_t n = 0;
-        for (const PendingEntry& e : store_.pendingEntries_)
-            n += e.key.size() + e.value.size() + 3;
-        for (const PendingSection& s : store_.pendingSections_)
-            n += s.name.size() + 4;
-        return n;
-    }
-
-private:
-    const PendingEntry& entry(size_t s, size_t e) const {
-        return store_.pendingEntries_[entries_[s][e]];
-    }
-    const KeyValueStore& store_;
-    std::vector<std::vector<std::uint32_t>> entries_;
-};
-
-std::string KeyValueStore::ToBytes() const {
-    return MergeWrites(bytes_, PendingWrites(*this));
-}
-
-void KeyValueStore::Save(const std::string& path) const {
-    WriteWholeFile(path, ToBytes());
 }
 
 }  // namespace radexo

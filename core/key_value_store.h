@@ -2,9 +2,8 @@
 //
 // A file is GBK text: "[name]" lines open sections, "key=value" lines are
 // entries, the first "=" separating key from value. The store keeps the file
-// as one buffer of raw bytes and notes where each section lies, so a save
-// changes only the entries written and leaves every other line byte for byte
-// as it was (line ends become CR LF).
+// as one buffer of raw bytes and notes where each section lies; a read looks
+// at the lines of one section only.
 //
 // Reading: section and key names ignore ASCII letter case; a value is trimmed
 // of blanks, loses one matching pair of enclosing double or single quotation
@@ -13,19 +12,13 @@
 // sections of the same name; a missing key, section or file reads as missing,
 // and integers go through TextToWhole, a value it rejects reading as missing.
 //
-// Writing: an existing entry gets its new value where it stands, a new key goes
-// to the end of its section (before the blank lines that close it), a new
-// section to the end of the file; values go out unchanged. MergeWrites does
-// all of a save's writes in one pass over the old file; the writes come from a
-// KeyValueWrites, either the store's own (WriteString) or one that produces
-// them on the fly (record_file.cpp writes a whole table that way without
-// holding its entries, and hands the merged content to the safe writer piece
-// by piece as it is made). The file is replaced once through the safe
-// whole-file write, so a failed save leaves the old file whole.
+// Writing: a save merges its writes into the old bytes (key_value_merge.h),
+// changing only the entries written and leaving every other line byte for
+// byte as it was (line ends become CR LF), and replaces the file once through
+// the safe whole-file write, so a failed save leaves the old file whole.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,54 +28,6 @@
 #include "core/number_text.h"
 
 namespace radexo {
-
-// The entries one save writes, section by section in the order they are
-// written, each section's entries in their order. Section and key names are
-// ASCII; values are appended in GBK and hold no line break.
-class KeyValueWrites {
-public:
-    static constexpr size_t npos = static_cast<size_t>(-1);
-    virtual ~KeyValueWrites() = default;
-
-    virtual size_t sectionCount() const = 0;
-    // The section whose name equals `name` ignoring letter case, or npos.
-    virtual size_t findSection(std::string_view name) const = 0;
-    virtual void appendSectionName(size_t section, std::string& out) const = 0;
-    virtual size_t entryCount(size_t section) const = 0;
-    virtual std::string_view key(size_t section, size_t entry) const = 0;
-    // The entry of the section whose key equals `key` ignoring letter case, or npos.
-    virtual size_t findEntry(size_t section, std::string_view key) const = 0;
-    virtual void appendValue(size_t section, size_t entry, std::string& out) const = 0;
-    // Appends all the entries of a section, each "key=value" and CR LF, in
-    // order; appendSection puts its header line "[name]" before them. Writes
-    // that know their sections' shape may do these faster.
-    virtual void appendEntries(size_t section, std::string& out) const;
-    virtual void appendSection(size_t section, std::string& out) const;
-    // Roughly how many bytes the entries take when written, for reserving;
-    // it may stop counting once past `enough`.
-    virtual size_t sizeHint(size_t enough) const {
-        (void)enough;
-        return 0;
-    }
-    // How many sections in a row, from `first` and before `last`, the bytes
-    // of `old` from `at` begin with, each exactly as appendSection would
-    // append it; `bytes` gets their length. It may stop at any section, and
-    // stops at the one that takes the length past `enough`. Writes that can
-    // tell without writing say so here; the others find none, and the merge
-    // compares what it writes.
-    virtual size_t matchSections(size_t first, size_t last, std::string_view old, size_t at,
-                                 size_t enough, size_t& bytes) const;
-};
-
-// The new content of a file that held `oldBytes` once `writes` are made.
-// Reads the old file once, line by line; a written entry replaces the first
-// entry of its key in the first section of its name.
-std::string MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes);
-// The same merge appended to `out`, which is handed to `spill` (when given)
-// whenever it has grown by a good piece; spill empties it, or throws to stop
-// the merge. What is left when the merge returns is the end of the content.
-void MergeWrites(std::string_view oldBytes, const KeyValueWrites& writes, std::string& out,
-                 const std::function<void(std::string&)>& spill);
 
 class KeyValueStore {
 public:
@@ -121,7 +66,7 @@ public:
     Whole ReadInteger(std::string_view section, std::string_view key, Whole fallback) const;
     // The value trimmed of blanks only: not unquoted, not cut.
     std::optional<std::string> ReadTrimmed(std::string_view section, std::string_view key) const;
-    // The same as the file's raw bytes, valid until the store changes.
+    // The same as the file's raw bytes, valid while the store lives.
     std::optional<std::string_view> ReadRawTrimmed(std::string_view section,
                                                    std::string_view key) const;
 
@@ -129,12 +74,11 @@ public:
 
     // A section looked up once for several reads.
     struct SectionHandle {
-        std::uint32_t pending = 0xFFFFFFFFu;
         std::uint32_t file = 0xFFFFFFFFu;
-        explicit operator bool() const { return pending != 0xFFFFFFFFu || file != 0xFFFFFFFFu; }
+        explicit operator bool() const { return file != 0xFFFFFFFFu; }
     };
     SectionHandle FindSection(std::string_view section) const;
-    // The raw GBK value trimmed of blanks, valid until the store changes.
+    // The raw GBK value trimmed of blanks, valid while the store lives.
     std::optional<std::string_view> ReadRawTrimmed(const SectionHandle& section,
                                                    std::string_view key) const;
     // Several distinct keys of a section in one pass over its lines: values[i]
@@ -150,22 +94,8 @@ public:
     size_t FileSectionCount() const { return sectionStarts_.size(); }
     std::string_view FileSectionName(size_t i) const;
     SectionHandle FileSection(size_t i) const {
-        return SectionHandle{0xFFFFFFFFu, static_cast<std::uint32_t>(i)};
+        return SectionHandle{static_cast<std::uint32_t>(i)};
     }
-
-    // Room for the writes to come, so that a large save grows nothing twice.
-    void Reserve(size_t sections, size_t entries);
-
-    // The value goes out unchanged (converted to GBK); it may not hold a line
-    // break, and names may not hold line breaks, "=" (keys) or "]" (sections):
-    // std::invalid_argument.
-    void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    void WriteInteger(std::string_view section, std::string_view key, Whole value);
-
-    // The file's bytes: GBK, every line ended by CR LF.
-    std::string ToBytes() const;
-    // Replaces the file by ToBytes() through the safe whole-file write.
-    void Save(const std::string& path) const;
 
 private:
     // Open addressing from names (ignoring letter case) to indexes; names live elsewhere.
@@ -186,21 +116,8 @@ private:
         size_t count_ = 0;
     };
 
-    struct PendingEntry {
-        std::string key;    // GBK
-        std::string value;  // GBK
-        std::uint32_t next = NameIndex::kNone;
-    };
-    struct PendingSection {
-        std::string name;  // GBK, as first written
-        std::uint32_t first = NameIndex::kNone;
-        std::uint32_t last = NameIndex::kNone;
-    };
-    class PendingWrites;
-
     void buildFileIndex() const;
     std::uint32_t fileSection(std::string_view name) const;
-    std::uint32_t pendingSection(std::string_view name) const;
 
     // Where the section of a header line starting at `start` begins: its name
     // and its body, the first byte after the header line.
@@ -218,10 +135,6 @@ private:
     std::vector<std::uint32_t> sectionStarts_;
     mutable NameIndex fileIndex_;  // first section of each name, built on first lookup
     mutable bool fileIndexed_ = false;
-    std::vector<PendingSection> pendingSections_;
-    std::vector<PendingEntry> pendingEntries_;
-    NameIndex pendingIndex_;
-    std::uint32_t lastWritten_ = NameIndex::kNone;  // the section most writes go to next
 };
 
 // Cuts GBK text to at most `limit` bytes without splitting a character.

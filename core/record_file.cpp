@@ -2,45 +2,23 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <charconv>
-#include <cstring>
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/byte_text.h"
 #include "core/key_value_store.h"
+#include "core/record_file_format.h"
 #include "core/text_file.h"
 
 namespace radexo {
 
 namespace {
 
-constexpr std::string_view kMain = "main";
+using namespace record_format;
+
 constexpr std::string_view kIntroPrefix = "简介：";
 constexpr Whole kAppendedRowsWhenUncounted = 9;
-constexpr std::array<std::string_view, 3> kCellKeys = {"1", "2", "3"};
-
-// The keys of section "main" in the order they are written.
-enum MainKey : size_t {
-    kTitle,
-    kIntro,
-    kRowCount,
-    kHeight,
-    kWidth,
-    kDefaultRowHeight,
-    kColWidth0,
-    kEscapes = kColWidth0 + 4,
-    kMainKeyCount
-};
-constexpr std::array<std::string_view, kMainKeyCount> kMainKeys = {
-    "Title",     "Intro",     "RowCount",  "Height",    "Width",        "DefaultRowHeight",
-    "colwidth0", "colwidth1", "colwidth2", "colwidth3", "RadexoEscapes"};
-// The marker entry, written last in "main" only when some text needs its
-// one-line form. Without it every value reads as the format has it.
-constexpr std::string_view kEscapesOn = "1";
-constexpr size_t kPlainMainKeyCount = kEscapes;
 
 // The power recorder's open asks for "RowCount"; the root recorder's open
 // and both appends ask for "rowcount". Lookup ignores case, so all find the
@@ -49,66 +27,6 @@ std::string_view OpenRowCountKey(RecorderKind kind) {
     return kind == RecorderKind::Power ? "RowCount" : "rowcount";
 }
 constexpr std::string_view kAppendRowCountKey = "rowcount";
-
-// Whether a trimmed value is in the one-line form: enclosed in double
-// quotation marks, every backslash inside starting one of the escapes
-// \\, \r, \n and \0.
-bool IsEncoded(std::string_view v) {
-    if (v.size() < 2 || v.front() != '"' || v.back() != '"')
-        return false;
-    for (size_t i = 1; i + 1 < v.size(); ++i) {
-        if (v[i] != '\\')
-            continue;
-        if (i + 2 >= v.size())
-            return false;
-        const char e = v[++i];
-        if (e != 'r' && e != 'n' && e != '0' && e != '\\')
-            return false;
-    }
-    return true;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-    const size_t begin = s.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
-        return {};
-    return s.substr(begin, s.find_last_not_of(" \t") - begin + 1);
-}
-
-// Texts with line breaks or zero characters are written in their one-line
-// form: a zero byte in a file would end its text when it is read.
-bool NeedsEncoding(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-// In a file with the marker, a text that would read as a one-line form is
-// written in one as well, so that it comes back as it was.
-bool NeedsEncodingWithMarker(std::string_view text) {
-    return NeedsEncoding(text) || IsEncoded(TrimBlanks(text));
-}
-
-bool IsAscii(std::string_view s) {
-    unsigned char any = 0;
-    for (char c : s)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
-}
-
-// The row number a section name stands for: the decimal text of 1..last, no
-// leading zeros (section "01" is not section "1"); 0 for any other name.
-Whole RowOfSection(std::string_view name, Whole last) {
-    if (name.empty() || name.size() > 10 || name[0] < '1' || name[0] > '9')
-        return 0;
-    std::int64_t r = 0;
-    for (char c : name) {
-        if (c < '0' || c > '9')
-            return 0;
-        r = r * 10 + (c - '0');
-    }
-    return r <= last ? static_cast<Whole>(r) : 0;
-}
-
-// ---- reading -------------------------------------------------------------------
 
 // Values in GBK still to be converted, converted together: one conversion of
 // a large buffer costs far less than one per cell. A line feed separates
@@ -163,7 +81,7 @@ void ReadText(std::string_view raw, std::string& target, bool escapes, GbkBatch*
         value = raw.substr(1, raw.size() - 2);
     }
     value = CutGbk(value, KeyValueStore::kMaxValueBytes);
-    if (IsAscii(value)) {
+    if (bytes::IsAscii(value)) {
         target = std::string(value);
     } else if (batch) {
         batch->add(target, value);
@@ -256,247 +174,6 @@ std::vector<RecordTable::Row> ReadRows(const KeyValueStore& store, bool escapes,
     return rows;
 }
 
-// ---- writing -------------------------------------------------------------------
-
-// Most cells are short ASCII texts without line breaks or other control
-// characters, which go out as they are: bytes 0x0E to 0x7F.
-bool IsPlainByte(char c) {
-    return static_cast<unsigned char>(c - 0x0E) < 0x72;
-}
-
-// Copies a plain text to p, which has room for it;
-// false at a byte that is not plain. Eight bytes at a time where the text is
-// that long: a library call would cost more than these short cells.
-bool CopyPlain(std::string_view text, char*& p) {
-    size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-        for (; i + 8 <= text.size(); i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            // Any byte of 0x80 or more, or below 0x0E, sets a high bit here.
-            if ((word | ((word - kOnes * 0x0E) & ~word)) & kHighs)
-                return false;
-            std::memcpy(p + i, &word, 8);
-        }
-    }
-    for (; i < text.size(); ++i) {
-        if (!IsPlainByte(text[i]))
-            return false;
-        p[i] = text[i];
-    }
-    p += text.size();
-    return true;
-}
-
-template <size_t N>
-char* Put(char* p, const char (&text)[N]) {
-    std::memcpy(p, text, N - 1);
-    return p + (N - 1);
-}
-
-// A section's number as text, which the next section's number follows.
-class SectionNumber {
-public:
-    explicit SectionNumber(size_t n)
-        : size_(static_cast<size_t>(std::to_chars(digits_, digits_ + 20, n).ptr - digits_)) {}
-    std::string_view view() const { return {digits_, size_}; }
-    void next() {
-        size_t i = size_;
-        while (i > 0 && digits_[i - 1] == '9')
-            digits_[--i] = '0';
-        if (i == 0) {
-            // All nines: one digit more.
-            digits_[size_++] = '0';
-            digits_[0] = '1';
-        } else {
-            ++digits_[i - 1];
-        }
-    }
-
-private:
-    char digits_[24];
-    size_t size_;
-};
-
-// Whether a table has a text that only the one-line form keeps whole.
-bool NeedsMarker(const RecordTable& table) {
-    return NeedsEncoding(table.title()) || NeedsEncoding(table.introduction());
-}
-
-// The writes of a whole table: section "main" (index 0) with its ten keys
-// (eleven with the marker), then sections "1".."N+1" (index r) with the
-// entries "1", "2", "3", produced from the table as the merge asks for them.
-// Written without the marker, a cell that needs the one-line form stops the
-// writes with MissedMarker: the file must then be written with it.
-struct MissedMarker {};
-
-class TableWrites : public KeyValueWrites {
-public:
-    TableWrites(const RecordTable& table, bool escapes)
-        : table_(table), rows_(table.rowCount()), escapes_(escapes) {
-        appendText(table.title(), main_[kTitle]);
-        appendText(table.introduction(), main_[kIntro]);
-        const Whole numbers[] = {rows_ + 1,         table.tableHeight(), table.tableWidth(),
-                                 table.rowHeight(), table.colWidth(0),   table.colWidth(1),
-                                 table.colWidth(2), table.colWidth(3)};
-        for (size_t i = 0; i < std::size(numbers); ++i)
-            main_[kRowCount + i] = WholeToText(numbers[i]);
-        if (escapes_)
-            main_[kEscapes] = kEscapesOn;
-    }
-
-    size_t sectionCount() const override { return static_cast<size_t>(rows_) + 2; }
-    size_t findSection(std::string_view name) const override {
-        if (SameName(name, kMain))
-            return 0;
-        Whole r = RowOfSection(name, rows_ + 1);
-        return r == 0 ? npos : static_cast<size_t>(r);
-    }
-    void appendSectionName(size_t section, std::string& out) const override {
-        if (section == 0) {
-            out.append(kMain);
-            return;
-        }
-        char digits[24];
-        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, section);
-        out.append(digits, end);
-    }
-    size_t entryCount(size_t section) const override {
-        return section != 0 ? kCellKeys.size() : escapes_ ? kMainKeyCount : kPlainMainKeyCount;
-    }
-    std::string_view key(size_t section, size_t entry) const override {
-        return section == 0 ? kMainKeys[entry] : kCellKeys[entry];
-    }
-    size_t findEntry(size_t section, std::string_view key) const override {
-        if (section == 0) {
-            for (size_t e = 0; e < entryCount(0); ++e) {
-                if (SameName(key, kMainKeys[e]))
-                    return e;
-            }
-            return npos;
-        }
-        return key.size() == 1 && key[0] >= '1' && key[0] <= '3' ? static_cast<size_t>(key[0] - '1')
-                                                                 : npos;
-    }
-    void appendValue(size_t section, size_t entry, std::string& out) const override {
-        if (section == 0) {
-            out.append(main_[entry]);
-        } else if (static_cast<Whole>(section) <= rows_) {
-            appendText(table_.cell(static_cast<int>(entry) + 1, static_cast<Whole>(section)), out);
-        }
-    }
-    void appendSection(size_t section, std::string& out) const override {
-        if (section == 0 || !appendRow(section, true, out))
-            KeyValueWrites::appendSection(section, out);
-    }
-    void appendEntries(size_t section, std::string& out) const override {
-        if (section == 0 || !appendRow(section, false, out))
-            KeyValueWrites::appendEntries(section, out);
-    }
-    size_t sizeHint(size_t enough) const override {
-        size_t n = 64;
-        for (const std::string& v : main_)
-            n += v.size() + 20;
-        // Every row's cells are read only when the answer may stay small.
-        for (Whole r = 1; r <= rows_ && n < enough; ++r) {
-            const RecordTable::Row& row = table_.row(r);
-            n += row[0].size() + row[1].size() + row[2].size() + 24;
-        }
-        return n + 24;
-    }
-
-    size_t matchSections(size_t first, size_t last, std::string_view old, size_t at, size_t enough,
-                         size_t& bytes) const override {
-        bytes = 0;
-        // The main section, and every section of a file with the marker,
-        // are compared as written.
-        if (first == 0 || escapes_)
-            return 0;
-        // The numbers of sections in a row are counted up in place rather
-        // than each turned to text.
-        SectionNumber number(first);
-        char buffer[kRowBuffer];
-        size_t s = first;
-        for (; s < last && bytes < enough; ++s, number.next()) {
-            const char* const end = rowBytes(rowOf(s), number.view(), buffer);
-            if (!end)
-                break;
-            const size_t n = static_cast<size_t>(end - buffer);
-            if (old.size() - at - bytes < n || std::memcmp(old.data() + at + bytes, buffer, n) != 0)
-                break;
-            bytes += n;
-        }
-        return s - first;
-    }
-
-private:
-    void appendText(std::string_view utf8, std::string& out) const {
-        if (escapes_ ? NeedsEncodingWithMarker(utf8) : NeedsEncoding(utf8)) {
-            if (!escapes_)
-                throw MissedMarker{};
-            AppendUtf8AsGbk(EncodeRecordValue(utf8), out);
-        } else {
-            AppendUtf8AsGbk(utf8, out);
-        }
-    }
-
-    // A row section put together on the stack and appended at once, with its
-    // header line when asked; false, with nothing appended, when a cell is
-    // too long or needs converting.
-    bool appendRow(size_t section, bool header, std::string& out) const {
-        char buffer[kRowBuffer];
-        const char* const end = rowBytes(
-            rowOf(section), header ? SectionNumber(section).view() : std::string_view(), buffer);
-        if (!end)
-            return false;
-        out.append(buffer, static_cast<size_t>(end - buffer));
-        return true;
-    }
-
-    const RecordTable::Row& rowOf(size_t section) const {
-        static const RecordTable::Row kEmptyRow;
-        return static_cast<Whole>(section) <= rows_ ? table_.row(static_cast<Whole>(section))
-                                                    : kEmptyRow;
-    }
-
-    // The bytes of a row section whose cells are all plain and short, put
-    // in `buffer`, with the header line of section `number` unless that is
-    // empty; where they end, or nullptr for any other row.
-    static constexpr size_t kMaxPlainRow = 256;
-    static constexpr size_t kRowBuffer = kMaxPlainRow + 64;
-    char* rowBytes(const RecordTable::Row& row, std::string_view number, char* buffer) const {
-        if (row[0].size() + row[1].size() + row[2].size() > kMaxPlainRow)
-            return nullptr;
-        // Plain cells need the one-line form only in a file with the marker.
-        if (escapes_ && (NeedsEncodingWithMarker(row[0]) || NeedsEncodingWithMarker(row[1]) ||
-                         NeedsEncodingWithMarker(row[2])))
-            return nullptr;
-        char* p = buffer;
-        if (!number.empty()) {
-            *p++ = '[';
-            std::memcpy(p, number.data(), number.size());
-            p += number.size();
-            p = Put(p, "]\r\n");
-        }
-        p = Put(p, "1=");
-        if (!CopyPlain(row[0], p))
-            return nullptr;
-        p = Put(p, "\r\n2=");
-        if (!CopyPlain(row[1], p))
-            return nullptr;
-        p = Put(p, "\r\n3=");
-        if (!CopyPlain(row[2], p))
-            return nullptr;
-        return Put(p, "\r\n");
-    }
-
-    const RecordTable& table_;
-    const Whole rows_;
-    const bool escapes_;
-    std::array<std::string, kMainKeyCount> main_;
-};
-
 }  // namespace
 
 std::string EncodeRecordValue(std::string_view text) {
@@ -540,101 +217,6 @@ std::string DecodeRecordValue(std::string_view trimmed) {
         out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == '0' ? '\0' : '\\';
     }
     return out;
-}
-
-namespace {
-
-// Whether a save of `table` over `old` starts with texts in their one-line
-// forms: a file saved with the marker keeps it, as its other texts were
-// written for it.
-bool SavesEscaped(const RecordTable& table, std::string_view old) {
-    const std::optional<std::string_view> marker =
-        KeyValueStore::PeekRawTrimmed(old, kMain, kMainKeys[kEscapes]);
-    return NeedsMarker(table) || (marker && KeyValueStore::ValueText(*marker) == kEscapesOn);
-}
-
-// One merge of `table` into `old`, appended to `out` and handed to `spill`
-// (when given) piece by piece. False when an old text turned out to need the
-// marker: the merge is then made again from the start with `escapes` set.
-bool MergeRecord(const RecordTable& table, std::string_view old, bool escapes, std::string& out,
-                 const std::function<void(std::string&)>& spill) {
-    const TableWrites writes(table, escapes);
-    // Room for a piece up to where it spills, or for the whole file when
-    // that is less: a small file takes no large buffer.
-    constexpr size_t kMostRoom = size_t{1} << 19;
-    size_t room = old.size() + old.size() / 16 + 64;
-    if (room < kMostRoom)
-        room += writes.sizeHint(kMostRoom - room);
-    out.reserve(std::min(room, kMostRoom));
-    try {
-        MergeWrites(old, writes, out, spill);
-    } catch (const MissedMarker&) {
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-std::string SavedRecordBytes(const RecordTable& table, std::string_view old) {
-    bool escapes = SavesEscaped(table, old);
-    for (;;) {
-        std::string out;
-        if (MergeRecord(table, old, escapes, out, nullptr))
-            return out;
-        escapes = true;
-    }
-}
-
-void SaveRecordFile(const RecordTable& table, const std::string& fileName) {
-    SaveRecordFile(table, fileName, KeyValueStore::kMaxFileBytes);
-}
-
-void SaveRecordFile(const RecordTable& table, const std::string& fileName,
-                    std::uintmax_t maxBytes) {
-    const std::string unable = "Unable to write to " + fileName;
-    struct TooLarge {};
-    try {
-        // Writing into the existing file keeps whatever else it holds, so a
-        // file that exists but cannot be read is not written at all.
-        const std::string old = KeyValueStore::ReadBytesToKeep(fileName);
-        bool escapes = SavesEscaped(table, old);
-        for (;;) {
-            // The merged content goes to the file piece by piece as it is
-            // made, and is never held whole.
-            SafeFileWriter file(fileName);
-            std::uintmax_t size = 0;
-            // Kept lines that ended in a lone LF grow by their CR: a file
-            // grown past what open reads would be saved but never opened.
-            auto count = [&](const std::string& piece) {
-                size += piece.size();
-                if (size > maxBytes)
-                    throw TooLarge{};
-            };
-            // A large file is written while its next pieces are made.
-            auto spill = [&](std::string& piece) {
-                count(piece);
-                file.WriteLater(piece);
-            };
-            std::string out;
-            if (!MergeRecord(table, old, escapes, out, spill)) {
-                escapes = true;
-                continue;
-            }
-            count(out);
-            file.Write(out);
-            file.Commit();
-            return;
-        }
-    } catch (const NotOnDiskError&) {
-        // Written and in place: "Unable to write" would say otherwise.
-        throw;
-    } catch (const FileError&) {
-        throw FileError(unable);
-    } catch (const TooLarge&) {
-        throw FileError(unable + ": the record file would be more than the " +
-                        std::to_string(maxBytes) + " bytes a record file may have");
-    }
 }
 
 void OpenRecordFile(RecordTable& table, const std::string& fileName) {

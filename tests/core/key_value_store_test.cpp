@@ -9,12 +9,14 @@
 #include <string>
 
 #include "core/text_file.h"
+#include "tests/support/key_value_writer.h"
 #include "tests/support/scratch_folder.h"
 
 namespace radexo {
 namespace {
 
 namespace fs = std::filesystem;
+using radexo::testing::KeyValueWriter;
 
 class KeyValueStoreFiles : public radexo::testing::ScratchFolderTest {
 protected:
@@ -110,6 +112,31 @@ TEST(KeyValueStore, LongValuesAreCutTo2047BytesOnACharacterBoundary) {
     EXPECT_EQ(s.ReadTrimmed("s", "a")->size(), 3000u);
 }
 
+// A peek reads only the start of a file, the section it looks for and the
+// header after it; wherever a zero byte ends the text, it reads as the store.
+TEST(KeyValueStore, PeekingReadsAsTheStoreWhereverAZeroByteEndsTheText) {
+    const std::string zero(1, '\0');
+    const std::string texts[] = {
+        "[main]\r\nk=v\r\n[1]\r\n1=x\r\n",
+        "[main]\r\nk=v" + zero + "w\r\nj=1\r\n[1]\r\n",
+        zero + "[main]\r\nk=v\r\n",
+        "[main]\r\nk=v\r\n[1" + zero + "]\r\nj=2\r\n[main]\r\nk=u\r\n",
+        "[main]\r\nj=1\r\n[1]" + zero + "\r\n1=y\r\n",
+        "[x]\r\n" + zero + "[main]\r\nk=v\r\n",
+        "[main]\r\nk=v\r\n[1]\r\n1=x" + zero + "\r\n[other]\r\nk=w\r\n",
+    };
+    for (const std::string& text : texts) {
+        const KeyValueStore store = KeyValueStore::Parse(text);
+        for (const char* section : {"main", "1", "other", "x"}) {
+            for (const char* key : {"k", "j", "1"}) {
+                SCOPED_TRACE(::testing::PrintToString(text) + " " + section + "/" + key);
+                EXPECT_EQ(KeyValueStore::PeekRawTrimmed(text, section, key),
+                          store.ReadRawTrimmed(section, key));
+            }
+        }
+    }
+}
+
 TEST(KeyValueStore, CutGbkKeepsWholeCharacters) {
     EXPECT_EQ(CutGbk("ab\xD6\xD0", 3), "ab");
     EXPECT_EQ(CutGbk("ab\xD6\xD0", 4), "ab\xD6\xD0");
@@ -130,7 +157,7 @@ TEST(KeyValueStore, WritesChangeOnlyTheirEntries) {
         "k=v\r"
         "[main]\r\n"
         "title=shadow\r\n";
-    KeyValueStore s = KeyValueStore::Parse(before);
+    KeyValueWriter s(before);
     s.WriteString("MAIN", "Title", " new value ");
     s.WriteString("main", "Added", "\"as is\"");
     s.WriteString("Fresh", "1", "中");
@@ -157,7 +184,7 @@ TEST(KeyValueStore, WritesChangeOnlyTheirEntries) {
 }
 
 TEST(KeyValueStore, RefusesTextsThatWouldBreakTheFile) {
-    KeyValueStore s;
+    KeyValueWriter s;
     EXPECT_THROW(s.WriteString("main", "Intro", "a\r\nb"), std::invalid_argument);
     EXPECT_THROW(s.WriteString("main", "k=v", "x"), std::invalid_argument);
     EXPECT_THROW(s.WriteString("ma]in", "k", "x"), std::invalid_argument);
@@ -166,9 +193,9 @@ TEST(KeyValueStore, RefusesTextsThatWouldBreakTheFile) {
 
 TEST_F(KeyValueStoreFiles, MissingFileReadsAsEmptyAndIsCreatedOnSave) {
     std::string path = Path("new.ini");
-    KeyValueStore s = KeyValueStore::Load(path);
-    EXPECT_FALSE(s.ReadString("main", "Title").has_value());
-    EXPECT_EQ(s.ReadInteger("main", "RowCount", 10), 10);
+    EXPECT_FALSE(KeyValueStore::Load(path).ReadString("main", "Title").has_value());
+    EXPECT_EQ(KeyValueStore::Load(path).ReadInteger("main", "RowCount", 10), 10);
+    KeyValueWriter s = KeyValueWriter::Load(path);
     s.WriteString("main", "Title", "标题");
     s.Save(path);
     EXPECT_EQ(Bytes(path), "[main]\r\nTitle=\xB1\xEA\xCC\xE2\r\n");
@@ -182,7 +209,7 @@ TEST_F(KeyValueStoreFiles, UnreadablePathsReadAsEmpty) {
 }
 
 TEST_F(KeyValueStoreFiles, FailedSaveThrowsAndLeavesNoFile) {
-    KeyValueStore s;
+    KeyValueWriter s;
     s.WriteString("main", "k", "v");
     EXPECT_THROW(s.Save(Path("no/such/dir/x.ini")), FileError);
     EXPECT_THROW(s.Save(dir_), FileError);

@@ -13,6 +13,7 @@
 #include "core/key_value_store.h"
 #include "core/text_file.h"
 #include "tests/support/failing_folder_syncs.h"
+#include "tests/support/key_value_writer.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_folder.h"
 
@@ -336,7 +337,7 @@ TEST_F(RecordFileTest, SavingOverAFileChangesOnlyTheEntriesWritten) {
         SaveRecordFile(t, path);
         EXPECT_EQ(ReadWholeFile(path), c.after);
         // The store's own writes follow the same rules.
-        KeyValueStore store = KeyValueStore::Parse(c.before);
+        testing::KeyValueWriter store(c.before);
         const char* mainKeys[] = {
             "Title",     "Intro",     "RowCount",  "Height",   "Width", "DefaultRowHeight",
             "colwidth0", "colwidth1", "colwidth2", "colwidth3"};
@@ -355,7 +356,7 @@ TEST_F(RecordFileTest, SavingOverAFileChangesOnlyTheEntriesWritten) {
 // The store's own writes of a whole table over old bytes: the plain merge,
 // one entry at a time.
 std::string StoreMerge(const RecordTable& t, std::string_view old) {
-    KeyValueStore store = KeyValueStore::Parse(std::string(old));
+    testing::KeyValueWriter store{std::string(old)};
     const std::pair<const char*, std::string> main[] = {
         {"Title", t.title()},
         {"Intro", t.introduction()},
@@ -410,6 +411,14 @@ TEST_F(RecordFileTest, SavingOverALongFileWithChangesMergesAsTheStoreDoes) {
         EXPECT_EQ(merged, StoreMerge(*table, old));
         // Saved again, nothing changes.
         EXPECT_EQ(SavedRecordBytes(*table, merged), merged);
+    }
+    // A zero byte ends the old text in the middle of a row: the rows after
+    // it, which read as written, are gone with it and written anew.
+    std::string cut = old;
+    cut.insert(at(cut, "[8000]\r\n") + 10, 1, '\0');
+    for (const RecordTable* table : {&t, &changed}) {
+        SCOPED_TRACE(table == &t ? "the same table, cut" : "a changed table, cut");
+        EXPECT_EQ(SavedRecordBytes(*table, cut), StoreMerge(*table, cut));
     }
 }
 
@@ -557,6 +566,36 @@ TEST_F(RecordFileTest, OnlyAFileWithTheMarkerHoldsOneLineForms) {
         EXPECT_EQ(back.title(), plain.title());
         EXPECT_EQ(back.row(1), plain.row(1));
     }
+}
+
+// Whether the marker is written is known before the first byte is: a line
+// break in the last row of a table long enough to go to disk in several
+// pieces still has every text before it written for the marker.
+TEST_F(RecordFileTest, ALineBreakInTheLastRowOfALongTableMarksTheWholeFile) {
+    RecordTable t(P);
+    t.SetDataRowCount(20000);
+    // Quoted cells come back with their quotation marks only from their
+    // one-line form.
+    for (Whole r = 1; r <= t.rowCount(); ++r)
+        t.setRow(r, {"\"" + std::to_string(r) + "\"", "x", ""});
+    const std::string path = Path("long.cfini");
+    SaveRecordFile(t, path);
+    const std::string unmarked = ReadWholeFile(path);
+    ASSERT_EQ(unmarked.find("RadexoEscapes"), std::string::npos);
+    ASSERT_GT(unmarked.size(), size_t{1} << 19);
+
+    t.setCell(3, t.rowCount(), "two\nlines");
+    SaveRecordFile(t, path);
+    const std::string marked = ReadWholeFile(path);
+    EXPECT_EQ(marked, SavedRecordBytes(t, unmarked));
+    EXPECT_NE(marked.find("\r\ncolwidth3=180\r\nRadexoEscapes=1\r\n["), std::string::npos);
+    RecordTable back(P);
+    OpenRecordFile(back, path);
+    ASSERT_EQ(back.rowCount(), t.rowCount());
+    Whole differing = 0;
+    for (Whole r = 1; r <= t.rowCount(); ++r)
+        differing += back.row(r) != t.row(r);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(RecordFileTest, BytesInMemoryOpenAppendAndSaveAsTheFileDoes) {
