@@ -160,8 +160,8 @@ void BM_AddDeleteRowsMiddleOfMillionRows(benchmark::State& state) {
     long long n = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        RowRangeOutcome added = AddRows(table, table.rowCount(), count, first);
-        RowRangeOutcome removed = DeleteRows(table, table.rowCount(), first, last);
+        DialogOutcome added = AddRows(table, table.rowCount(), count, first);
+        DialogOutcome removed = DeleteRows(table, table.rowCount(), first, last);
         auto t1 = Clock::now();
         auto at = plain.begin() + middle - 1;
         plain.insert(at, static_cast<size_t>(k), std::array<std::string, 3>{});

@@ -72,6 +72,7 @@ public:
         std::fprintf(stderr, "unexpected box %s: %s\n", qPrintable(caption), qPrintable(text));
     }
     bool question(const QString&, const QString&) override { return false; }
+    SaveChoice saveQuestion(const QString&, const QString&) override { return SaveChoice::Cancel; }
     std::optional<QString> openFileName(FileDialog&) override { return file_; }
     std::optional<QString> saveFileName(FileDialog&) override { return std::nullopt; }
 
