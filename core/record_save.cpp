@@ -101,25 +101,43 @@ constexpr std::array<unsigned char, 256> kNotPlain = [] {
     }
     if (n >= 4)
         return (NotPlain(Load<std::uint32_t>(t)) | NotPlain(Load<std::uint32_t>(t + n - 4))) == 0;
-    return n == 0 || (IsPlainByte(t[0]) && IsPlainByte(t[n / 2]) && IsPlainByte(t[n - 1]));
+    return n == 0 || (kNotPlain[static_cast<unsigned char>(t[0])] |
+                      kNotPlain[static_cast<unsigned char>(t[n / 2])] |
+                      kNotPlain[static_cast<unsigned char>(t[n - 1])]) == 0;
 }
 
-// Copies a plain text to p, which has room for it; false at a byte that is
-// not plain.
-bool CopyPlain(std::string_view text, char*& p) {
-    size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        const auto word = Load<std::uint64_t>(text.data() + i);
-        if (NotPlain(word))
+// Copies a plain text to p, which has room for it, and moves p past it; false
+// at a byte that is not plain (bytes may have been copied by then).
+[[gnu::always_inline]] inline bool CopyPlain(std::string_view text, char*& p) {
+    const char* t = text.data();
+    const size_t n = text.size();
+    if (n >= 8) {
+        auto w = Load<std::uint64_t>(t + n - 8);
+        auto bad = NotPlain(w);
+        std::memcpy(p + n - 8, &w, 8);
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            w = Load<std::uint64_t>(t + i);
+            bad |= NotPlain(w);
+            std::memcpy(p + i, &w, 8);
+        }
+        if (bad)
             return false;
-        std::memcpy(p + i, &word, 8);
-    }
-    for (; i < text.size(); ++i) {
-        if (!IsPlainByte(text[i]))
+    } else if (n >= 4) {
+        const auto a = Load<std::uint32_t>(t), b = Load<std::uint32_t>(t + n - 4);
+        if (NotPlain(a) | NotPlain(b))
             return false;
-        p[i] = text[i];
+        std::memcpy(p, &a, 4);
+        std::memcpy(p + n - 4, &b, 4);
+    } else if (n > 0) {
+        if (kNotPlain[static_cast<unsigned char>(t[0])] |
+            kNotPlain[static_cast<unsigned char>(t[n / 2])] |
+            kNotPlain[static_cast<unsigned char>(t[n - 1])])
+            return false;
+        p[0] = t[0];
+        p[n / 2] = t[n / 2];
+        p[n - 1] = t[n - 1];
     }
-    p += text.size();
+    p += n;
     return true;
 }
 
@@ -287,13 +305,9 @@ private:
         // The rows stand one after the other (record_table.h), the empty
         // row after them last.
         const RecordTable::Row* const first = rows > 0 ? &table.row(1) : nullptr;
-        for (size_t s = 1; s <= rows + 1; ++s, opening.next()) {
+        size_t s = 1;
+        for (; s <= rows + 1 && at != std::string_view::npos; ++s, opening.next()) {
             const RecordTable::Row& row = s <= rows ? first[s - 1] : kEmptyRow;
-            if (at == std::string_view::npos) {
-                if (NeedsMarker(row))
-                    return false;
-                continue;
-            }
             if (const size_t n = MatchRow(row, opening.text(), old, at)) {
                 places_[s] = static_cast<std::uint32_t>(at) | kKept;
                 at += n;
@@ -305,6 +319,11 @@ private:
             RowOpening following = opening;
             following.next();
             at = FindRowHeader(old, at + 1, at + kReach, following.text());
+        }
+        // Past the old row sections only the marker is looked for.
+        for (; s <= rows; ++s) {
+            if (NeedsMarker(first[s - 1]))
+                return false;
         }
         if (at != std::string_view::npos)
             places_[rows + 2] = static_cast<std::uint32_t>(at);
@@ -447,13 +466,23 @@ private:
     // too long or needs converting.
     bool appendRow(size_t section, bool header, std::string& out) const {
         char buffer[kRowBuffer];
-        const char* const end =
-            rowBytes(RowOf(table_, section),
-                     header ? RowOpening(section).text() : std::string_view("1="), buffer);
+        const char* const end = rowBytes(
+            RowOf(table_, section), header ? openingOf(section) : std::string_view("1="), buffer);
         if (!end)
             return false;
         out.append(buffer, static_cast<size_t>(end - buffer));
         return true;
+    }
+
+    // Sections left to the end of a file are appended one after the other:
+    // the number of each is counted up from the one before.
+    std::string_view openingOf(size_t section) const {
+        if (section == openingFor_ + 1)
+            opening_.next();
+        else if (section != openingFor_)
+            opening_ = RowOpening(section);
+        openingFor_ = section;
+        return opening_.text();
     }
 
     // The bytes of a row section whose cells are all plain and short, put
@@ -487,6 +516,8 @@ private:
     const Whole rows_;
     const bool escapes_;
     std::array<std::string, kMainKeyCount> main_;
+    mutable RowOpening opening_{1};
+    mutable size_t openingFor_ = 1;
 };
 
 // The merge of `table` into the old file's text, appended to `out` and
