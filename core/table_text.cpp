@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+
 #include <cstdint>
+#include "core/field_text.h"
 
 namespace radexo {
 
@@ -135,25 +137,18 @@ std::string WithAsciiForms(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size(); ++i) {
+        // The forms are all three-byte characters (1110xxxx 10xxxxxx 10xxxxxx).
         const auto b = [&](std::size_t k) { return static_cast<unsigned char>(utf8[i + k]); };
-        if (i + 2 < utf8.size() && b(0) == 0xEF && b(1) == 0xBC) {
-            // U+FF0D..U+FF19: － ． and the full-width digits.
-            const unsigned char third = b(2);
-            if (third >= 0x90 && third <= 0x99) {
-                out += static_cast<char>('0' + (third - 0x90));
+        if (i + 2 < utf8.size() && (b(0) & 0xF0) == 0xE0 && (b(1) & 0xC0) == 0x80 &&
+            (b(2) & 0xC0) == 0x80) {
+            const char32_t c =
+                char32_t(b(0) & 0x0F) << 12 | char32_t(b(1) & 0x3F) << 6 | char32_t(b(2) & 0x3F);
+            const char32_t ascii = AsciiForm(c);
+            if (ascii != c) {
+                out += static_cast<char>(ascii);
                 i += 2;
                 continue;
             }
-            if (third == 0x8D || third == 0x8E) {
-                out += third == 0x8D ? '-' : '.';
-                i += 2;
-                continue;
-            }
-        }
-        if (i + 2 < utf8.size() && b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x82) {
-            out += '.';  // 。
-            i += 2;
-            continue;
         }
         out += utf8[i];
     }

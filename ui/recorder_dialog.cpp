@@ -33,10 +33,13 @@ RecorderHost* RecorderDialog::callerByKindWord(const QString& word) const {
 }
 
 bool RecorderDialog::finish(RecorderHost* caller, const DialogOutcome& outcome) {
-    // What the core changed before a number error stays changed and shows.
-    if (caller && !outcome.change.empty()) {
+    return ApplyOutcome(caller, outcome);
+}
+
+bool ApplyOutcome(RecorderHost* host, const DialogOutcome& outcome) {
+    if (host && !outcome.change.empty()) {
         BusyCursor busy;
-        caller->apply(outcome.change);
+        host->apply(outcome.change);
     }
     if (outcome.warning) {
         // A refusal without words (a column word no opener hands over) shows

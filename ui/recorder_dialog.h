@@ -75,14 +75,21 @@ protected:
     // The recorder a kind word names, or nullptr.
     RecorderHost* callerByKindWord(const QString& word) const;
 
-    // Shows what the outcome says and applies its change to `caller`.
-    // Returns true when the command succeeded: the dialog then hides.
+    // Shows what the outcome says and applies its change to `caller`
+    // (ApplyOutcome). Returns true when the command succeeded: the dialog
+    // then hides.
     static bool finish(RecorderHost* caller, const DialogOutcome& outcome);
 
 private:
     RecorderLookup lookup_;
     QString callerTag_;
 };
+
+// Applies an outcome's change to `host` (what the core changed before a
+// number error stays changed and shows), then shows its warning or error.
+// True when the command succeeded. Dialogs and the recorder's own commands
+// (paste, CSV import) share it.
+bool ApplyOutcome(RecorderHost* host, const DialogOutcome& outcome);
 
 // The caller tag and kind word of a recorder.
 QString CallerTagOf(RecorderHost& host);

@@ -628,7 +628,8 @@ void RecorderWindow::pasteClick() {
         return;
     const QModelIndex current = tavke_ ? tavke_->currentIndex() : QModelIndex();
     const int column = current.isValid() ? current.column() : 1;
-    showOutcome(PasteRows(table_, table_.currentRow(), column, ParseDelimited(ToUtf8(text))));
+    ApplyOutcome(this,
+                 PasteRows(table_, table_.currentRow(), column, ParseDelimited(ToUtf8(text))));
 }
 
 void RecorderWindow::importcsvClick() {
@@ -648,7 +649,7 @@ void RecorderWindow::importcsvClick() {
         ShowErrorBox(QString::fromUtf8(error.what()));
         return;
     }
-    showOutcome(ImportCsv(table_, bytes));
+    ApplyOutcome(this, ImportCsv(table_, bytes));
 }
 
 void RecorderWindow::exportcsvClick() {
@@ -659,15 +660,6 @@ void RecorderWindow::exportcsvClick() {
         WriteWholeFile(FilePath(*name), TableAsCsv(table_));
         ShowInformation(QStringLiteral("导出CSV"), QStringLiteral("CSV文件导出成功！"));
     });
-}
-
-void RecorderWindow::showOutcome(const DialogOutcome& outcome) {
-    if (!outcome.change.empty())
-        apply(outcome.change);
-    if (outcome.warning)
-        ShowWarning(ToQString(*outcome.warning));
-    else if (outcome.error)
-        ShowErrorBox(ToQString(*outcome.error));
 }
 
 bool RecorderWindow::isCommandKey(const QKeyEvent& event) const {

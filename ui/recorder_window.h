@@ -143,8 +143,6 @@ private:
     bool runTableCommand(Action&& action);
     // Asks for a file name and saves; true when the file was written.
     bool save();
-    // Applies a command's outcome and shows its warning or error.
-    void showOutcome(const DialogOutcome& outcome);
 
     const RecorderFacts& facts_;
     DialogLookup dialogs_;

@@ -52,12 +52,18 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }
 
-    // Key presses delivered to whatever has the focus, each at once.
+    // Key presses delivered to whatever has the focus, each at once; a
+    // character beyond ASCII comes as a key with that text, as an input
+    // method's key does.
     static void typeNow(const QString& text) {
         for (QChar ch : text) {
             QWidget* target = QApplication::focusWidget();
             ASSERT_NE(target, nullptr);
-            QTest::keyClick(target, ch.toLatin1());
+            if (ch.unicode() < 0x80)
+                QTest::keyClick(target, ch.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch),
+                                    Qt::NoModifier);
         }
     }
 
@@ -189,9 +195,7 @@ TEST_P(RecordGridTest, FullWidthKeysAndPastesGoInAsAscii) {
     RecorderWindow* w = open();
     QTableView* view = grid(w);
     clickCell(view, 1, 1);
-    for (QChar ch : QStringLiteral("－８"))
-        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
-                            Qt::NoModifier);
+    typeNow(QStringLiteral("－８"));
     commit();
     EXPECT_EQ(w->table().cell(1, 1), "-8");
     // A paste into the open editor.
@@ -207,9 +211,7 @@ TEST_P(RecordGridTest, FullWidthKeysAndPastesGoInAsAscii) {
     EXPECT_EQ(w->table().cell(3, 1), GetParam() == RecorderKind::Power ? "-512" : "-2");
     // Typed in Chinese punctuation mode: 。 is the decimal point.
     clickCell(view, 1, 2);
-    for (QChar ch : QStringLiteral("2。5"))
-        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
-                            Qt::NoModifier);
+    typeNow(QStringLiteral("2。5"));
     commit();
     EXPECT_EQ(w->table().cell(1, 2), "2.5");
 }
