@@ -13,6 +13,7 @@ void SetUpApplication(QApplication& app) {
     // The application title names the program and captions the error box. It
     // is not the display name, which Qt would append to every window caption.
     app.setApplicationName(QStringLiteral("Radexo"));
+    InstallProgramStyle();
     app.setWindowIcon(ProgramIcon());
     // Names the desktop entry, so desktops match the windows to its name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.radexo.Radexo"));

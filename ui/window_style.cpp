@@ -1,12 +1,20 @@
 #include "ui/window_style.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
@@ -106,7 +114,90 @@ QIcon RenderedIcon(const QString& name, std::initializer_list<int> sizes) {
     return icon;
 }
 
+// Reads a PNG picture that a style reads by file name and puts it in the
+// pixmap cache under the key QPixmap::load looks it up by ("qt_pixmap", the
+// absolute path, then the modification time in seconds, the size and the
+// pixmap type 0, each written as the hex digits of its bytes in memory order,
+// low digit first). The style's own read then finds it there instead of
+// loading every image-format plugin to ask which one reads the file.
+void WarmPixmapCache(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return;
+    QImageReader reader(fileName, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return;
+    auto hex = [](auto value) {
+        QString digits;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof value; ++i) {
+            digits += QLatin1Char("0123456789abcdef"[bytes[i] & 0xf]);
+            digits += QLatin1Char("0123456789abcdef"[bytes[i] >> 4]);
+        }
+        return digits;
+    };
+    const QString key = QStringLiteral("qt_pixmap") + info.absoluteFilePath() +
+                        hex(static_cast<uint>(info.lastModified().toSecsSinceEpoch())) +
+                        hex(static_cast<quint64>(info.size())) + hex(static_cast<uint>(0));
+    QPixmapCache::insert(key, QPixmap::fromImage(image));
+}
+
+// An icon of the style that is made only when first drawn or measured.
+class DeferredStyleIcon : public QIconEngine {
+public:
+    DeferredStyleIcon(QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    QString key() const override { return QStringLiteral("DeferredStyleIcon"); }
+    QIconEngine* clone() const override { return new DeferredStyleIcon(*this); }
+
+private:
+    QIcon& icon() {
+        if (icon_.isNull() && style_)
+            icon_ = style_->standardIcon(which_);
+        return icon_;
+    }
+    QPointer<QStyle> style_;
+    QStyle::StandardPixmap which_;
+    QIcon icon_;
+};
+
+// The platform's own style, except that the menu bar's overflow button gets
+// its picture only when the bar overflows. The style reads that picture by
+// file name, and Qt then loads every image-format plugin (and Qt SVG) to ask
+// each whether it reads the file: a cost at every start for a button that a
+// window as wide as its menus never shows.
+class ProgramStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton ||
+            which == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new DeferredStyleIcon(baseStyle(), which));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
 }  // namespace
+
+void InstallProgramStyle() {
+    QApplication::setStyle(new ProgramStyle);
+    WarmPixmapCache(
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
+}
 
 QIcon ProgramIcon() {
     // One size only: window managers scale it, and the desktop shows the

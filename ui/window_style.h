@@ -50,6 +50,10 @@ void PlaceLabel(QWidget* label, int left, int top, int clientWidth);
 QAction* MakeMenuCommand(QWidget* owner, const QString& objectName, const QString& text,
                          Qt::Key shortcut);
 
+// The platform's style with the few changes the program makes (once, before
+// the first window).
+void InstallProgramStyle();
+
 // The program's icon: a root sign over a power; every window shows it.
 QIcon ProgramIcon();
 // The small pictures beside the help window's links to the two manuals.
