@@ -120,10 +120,9 @@ void PlaceRows(std::vector<PictureRow>& rows) {
 
 }  // namespace
 
-ApproximationPicture PictureOfBlock(const std::vector<std::string>& lines, size_t first,
-                                    size_t last) {
+ApproximationPicture PictureOfBlock(const ResultLines& lines, size_t first, size_t last) {
     ApproximationPicture picture;
-    last = std::min(last, lines.size());
+    last = std::min({last, lines.size(), first + kMaxBlockLines});
     PictureHalf* half = nullptr;
     for (size_t i = first; i < last; ++i) {
         std::string_view line = lines[i];
@@ -174,22 +173,27 @@ ApproximationPicture PictureOfBlock(const std::vector<std::string>& lines, size_
     return picture;
 }
 
-BlockRange BlockAround(const std::vector<std::string>& lines, size_t at) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] == kBlockStartLine)
-            starts.push_back(i);
-    }
-    if (starts.empty())
-        return {lines.size(), lines.size()};
-    size_t block = starts.size() - 1;
-    if (at < lines.size() && at >= starts.front()) {
-        block = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) -
-                                    starts.begin()) -
-                1;
-    }
-    const size_t end = block + 1 < starts.size() ? starts[block + 1] : lines.size();
-    return {starts[block], end};
+BlockRange BlockAround(const ResultLines& lines, size_t at) {
+    const size_t n = lines.size();
+    // The nearest block start at or before a line, or n.
+    auto startAtOrBefore = [&](size_t line) {
+        for (size_t i = line + 1; i-- > 0;) {
+            if (lines[i] == kBlockStartLine)
+                return i;
+        }
+        return n;
+    };
+    size_t first = n;
+    if (at < n)
+        first = startAtOrBefore(at);
+    if (first == n && n > 0)
+        first = startAtOrBefore(n - 1);
+    if (first == n)
+        return {n, n};
+    size_t last = first + 1;
+    while (last < n && lines[last] != kBlockStartLine)
+        ++last;
+    return {first, last};
 }
 
 }  // namespace radexo

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result_file.h"
+
 namespace radexo {
 
 struct PictureRow {
@@ -49,17 +51,20 @@ struct ApproximationPicture {
 };
 
 // The picture of the block of memo lines [first, last): a block starts with
-// its line of 50 asterisks. Lines that are not steps are left out.
-ApproximationPicture PictureOfBlock(const std::vector<std::string>& lines, size_t first,
-                                    size_t last);
+// its line of 50 asterisks. Lines that are not steps are left out. A run
+// makes a few dozen lines at most; a longer block (from a file) is drawn from
+// its first kMaxBlockLines lines.
+ApproximationPicture PictureOfBlock(const ResultLines& lines, size_t first, size_t last);
+constexpr size_t kMaxBlockLines = 1000;
 
 // The block of `lines` that holds line `at` (the memo's caret line), or the
 // last block when `at` is past the end or before the first block: [first,
-// last). first == last when the lines hold no block.
+// last). first == last when the lines hold no block. Costs the lines between
+// `at` and its block's start and end, not the whole memo.
 struct BlockRange {
     size_t first = 0, last = 0;
 };
-BlockRange BlockAround(const std::vector<std::string>& lines, size_t at);
+BlockRange BlockAround(const ResultLines& lines, size_t at);
 
 // The line of asterisks that opens every block.
 constexpr std::string_view kBlockStartLine = "**************************************************";

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/picture_layout.h"
 #include "core/root_approximation.h"
 
 namespace radexo {
 namespace {
-
-using Lines = std::vector<std::string>;
 
 struct Step {
     const char* first;
@@ -73,7 +73,8 @@ TEST(ApproximationPicture, RowsFollowTheMemoLineForLine) {
         const RootOutcome outcome = ApproximateRoot(c.radicand, c.index, c.bound);
         ASSERT_FALSE(outcome.warning);
         ASSERT_FALSE(outcome.error);
-        const ApproximationPicture picture = PictureOfBlock(outcome.lines, 0, outcome.lines.size());
+        const ApproximationPicture picture =
+            PictureOfBlock(ResultLines(outcome.lines), 0, outcome.lines.size());
         EXPECT_EQ(picture.equation, c.equation);
         ASSERT_EQ(picture.halves.size(), c.halves.size());
         for (size_t h = 0; h < c.halves.size(); ++h) {
@@ -109,7 +110,8 @@ TEST(ApproximationPicture, RowsFollowTheMemoLineForLine) {
 
 TEST(ApproximationPicture, AFineBoundGivesARowForEveryPlace) {
     const RootOutcome outcome = ApproximateRoot("2", "3", "1e-15");
-    const ApproximationPicture picture = PictureOfBlock(outcome.lines, 0, outcome.lines.size());
+    const ResultLines lines(outcome.lines);
+    const ApproximationPicture picture = PictureOfBlock(lines, 0, lines.size());
     ASSERT_EQ(picture.halves.size(), 1u);
     // Every step line of the block is a row; the block's other lines are the
     // asterisks, the equation and the approximation.
@@ -122,18 +124,19 @@ TEST(ApproximationPicture, RefusedAndCutShortRuns) {
     // A refused exact root leaves no lines, so nothing to draw.
     const RootOutcome refused = ApproximateRoot("4", "2", "0.1");
     ASSERT_TRUE(refused.warning);
-    EXPECT_TRUE(PictureOfBlock(refused.lines, 0, refused.lines.size()).empty());
+    EXPECT_TRUE(PictureOfBlock(ResultLines(refused.lines), 0, refused.lines.size()).empty());
     // A run ended by a number error after its first two lines draws nothing.
     const RootOutcome cut = ApproximateRoot("2000", "-3", "0.1");
     ASSERT_TRUE(cut.error);
-    const ApproximationPicture picture = PictureOfBlock(cut.lines, 0, cut.lines.size());
+    const ApproximationPicture picture =
+        PictureOfBlock(ResultLines(cut.lines), 0, cut.lines.size());
     EXPECT_TRUE(picture.empty());
     EXPECT_EQ(picture.equation, "x^-3=2000.");
 }
 
 TEST(ApproximationPicture, TheBlockAroundALine) {
-    const std::string stars(kBlockStartLine);
-    const Lines lines = {"read from a file", stars, "x^2=2.\n", "a", stars, "x^3=10.\n", "b"};
+    const ResultLines lines = {"read from a file", kBlockStartLine, "x^2=2.\n", "a",
+                               kBlockStartLine,    "x^3=10.\n",     "b"};
     struct {
         size_t at;
         size_t first, last;
@@ -145,6 +148,47 @@ TEST(ApproximationPicture, TheBlockAroundALine) {
     }
     const BlockRange none = BlockAround({"no block"}, 0);
     EXPECT_EQ(none.first, none.last);
+}
+
+// The laid-out picture: every row's labels are the memo's candidates, every
+// shape stays within the picture, and the SVG says the same.
+TEST(ApproximationPicture, LayoutAndSvgCarryTheMemoTexts) {
+    const RootOutcome outcome = ApproximateRoot("2", "2", "0.1");
+    const ApproximationPicture picture =
+        PictureOfBlock(ResultLines(outcome.lines), 0, outcome.lines.size());
+    for (double width : {100.0, 760.0, 2000.0}) {
+        const PictureLayout layout = LayOutPicture(picture, width);
+        EXPECT_GE(layout.width, kPictureMinWidth);
+        ASSERT_EQ(layout.rows.size(), 6u);
+        EXPECT_EQ(layout.rows[1].line, "又因为1.4^2=1.96<2，1.5^2=2.25>2，所以1.4<x<1.5。");
+        std::vector<std::string> texts;
+        for (const PictureShape& s : layout.shapes) {
+            for (double x : {s.x1, s.x2})
+                EXPECT_TRUE(x >= 0 && x <= layout.width) << s.text;
+            for (double y : {s.y1, s.y2})
+                EXPECT_TRUE(y >= 0 && y <= layout.height) << s.text;
+            if (s.kind == PictureShape::Kind::Text)
+                texts.push_back(s.text);
+        }
+        for (const char* expected :
+             {"x^2=2.", "如果x为正数：", "1.41", "1.42", "×100", "因此x大约是1.41或1.42。", "-1.42",
+              "因此x大约是-1.41或-1.42。"})
+            EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+        const long markers = std::count_if(
+            layout.shapes.begin(), layout.shapes.end(),
+            [](const PictureShape& s) { return s.kind == PictureShape::Kind::Marker; });
+        EXPECT_EQ(markers, 4);  // both candidates of each half's approximation
+    }
+    const std::string svg = PictureSvg(LayOutPicture(picture, 760));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find(">因此x大约是1.41或1.42。</text>"), std::string::npos);
+    // The relation signs of a memo line are escaped.
+    ApproximationPicture signs;
+    signs.equation = "a<b&c";
+    signs.halves.push_back(
+        PictureHalf{{}, {PictureRow{"l", "1", "2", 1, 2, 0, 3, {}}}, {}, {}, {}});
+    EXPECT_NE(PictureSvg(LayOutPicture(signs, 760)).find(">a&lt;b&amp;c</text>"),
+              std::string::npos);
 }
 
 }  // namespace
