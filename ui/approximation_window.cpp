@@ -11,6 +11,7 @@
 #include "core/calculator.h"
 #include "core/result_file.h"
 #include "core/root_approximation.h"
+#include "ui/approximation_picture_window.h"
 #include "ui/prompted_field.h"
 #include "ui/result_memo_view.h"
 #include "ui/utf8.h"
@@ -26,7 +27,6 @@ constexpr int kClientHeight = 362;
 constexpr int kControlFontSize = 12;
 const QString kResultFilter =
     QStringLiteral("求根结果文件(*.rtresult)|*.rtresult|文本文件(*.txt)|*.txt");
-
 
 }  // namespace
 
@@ -123,6 +123,7 @@ void TForm2::createActions() {
     saving_ = action(QStringLiteral("saving"), QStringLiteral("保存"), Qt::Key_F3);
     adding_ = action(QStringLiteral("adding"), QStringLiteral("添加"), Qt::Key_F6);
     clearing_ = action(QStringLiteral("clearing"), QStringLiteral("清除"), Qt::Key_F4);
+    showpicture_ = action(QStringLiteral("showpicture"), QStringLiteral("逼近图示"), Qt::Key_F9);
 }
 
 void TForm2::createMenus() {
@@ -134,6 +135,9 @@ void TForm2::createMenus() {
     results->addAction(saving_);
     results->addAction(adding_);
     results->addAction(clearing_);
+    // Beyond the window's own commands, after them.
+    results->addSeparator();
+    results->addAction(showpicture_);
 }
 
 void TForm2::placeControls() {
@@ -169,6 +173,11 @@ void TForm2::connectControls() {
     connect(saving_, &QAction::triggered, this, &TForm2::savingClick);
     connect(adding_, &QAction::triggered, this, &TForm2::addingClick);
     connect(clearing_, &QAction::triggered, this, &TForm2::clearingClick);
+    connect(showpicture_, &QAction::triggered, this, &TForm2::showpictureClick);
+    connect(jieguocontent_, &ResultMemoView::cursorMoved, this, [this](std::size_t line) {
+        caretLine_ = line;
+        updatePicture();
+    });
 }
 
 void TForm2::xextractedEnter() {
@@ -207,12 +216,31 @@ void TForm2::appendLines(const std::vector<std::string>& lines) {
     lines_.append(lines);
     if (jieguocontent_)
         jieguocontent_->linesAppended(before);
+    lastRefusal_.reset();
+    caretLine_.reset();
+    updatePicture();
 }
 
 void TForm2::clearMemo() {
     lines_.clear();
     if (jieguocontent_)
         jieguocontent_->linesReset();
+    lastRefusal_.reset();
+    caretLine_.reset();
+    updatePicture();
+}
+
+void TForm2::updatePicture() {
+    if (picture_ && picture_->isVisible())
+        picture_->showRun(lines_, caretLine_, lastRefusal_);
+}
+
+void TForm2::showpictureClick() {
+    ensureBuilt();
+    if (!picture_)
+        picture_ = new ApproximationPictureWindow(this);
+    ShowAndRaise(picture_);
+    picture_->showRun(lines_, caretLine_, lastRefusal_);
 }
 
 void TForm2::gotorootClick() {
@@ -222,6 +250,8 @@ void TForm2::gotorootClick() {
             ApproximateRoot(xextracted_->text().toStdString(), xtime_->text().toStdString(),
                             xnumber_->text().toStdString());
         if (outcome.warning) {
+            lastRefusal_ = outcome.warning;
+            updatePicture();
             ShowWarning(QString::fromStdString(*outcome.warning));
             return;
         }
@@ -242,6 +272,9 @@ void TForm2::AppendFileLines(const QString& fileName) {
     AppendResultFile(FilePath(fileName), lines_);
     if (jieguocontent_)
         jieguocontent_->linesAppended(before);
+    lastRefusal_.reset();
+    caretLine_.reset();
+    updatePicture();
 }
 
 void TForm2::readingClick() {

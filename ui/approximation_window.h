@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class QPushButton;
 
 namespace radexo::ui {
 
+class ApproximationPictureWindow;
 class ResultMemoView;
 class WindowSet;
 
@@ -42,6 +44,8 @@ public:
     void savingClick();
     void addingClick();
     void clearingClick();
+    // Opens the picture of the run (逼近图示), which then follows the memo.
+    void showpictureClick();
 
     // The radicand field's prompted-field handlers.
     void xextractedEnter();
@@ -73,6 +77,9 @@ private:
 
     void appendLines(const std::vector<std::string>& lines);
     void clearMemo();
+    // Redraws the picture when it is shown: of the caret's run once the user
+    // moved the caret, else of the last run.
+    void updatePicture();
 
     QLabel* title_ = nullptr;
     QGroupBox* kfcal_ = nullptr;
@@ -89,6 +96,12 @@ private:
     QAction* saving_ = nullptr;
     QAction* adding_ = nullptr;
     QAction* clearing_ = nullptr;
+    QAction* showpicture_ = nullptr;
+    ApproximationPictureWindow* picture_ = nullptr;
+    // The warning of the last run when it was refused.
+    std::optional<std::string> lastRefusal_;
+    // The caret's line once the user moved it since the memo last changed.
+    std::optional<std::size_t> caretLine_;
 
     FileDialog savecontent_;
     FileDialog opencontent_;

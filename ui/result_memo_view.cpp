@@ -377,6 +377,7 @@ void ResultMemoView::moveCursor(const Position& to, bool extend) {
     ensureVisible(to.line);
     viewport()->update();
     announceCursor();
+    emit cursorMoved(to.line);
 }
 
 void ResultMemoView::ensureVisible(std::size_t line) {

@@ -64,6 +64,8 @@ public:
     qint64 lineStartOffset(std::size_t line) const;
     qint64 lineEndOffset(std::size_t line) const;
     qint64 cursorOffset() const;
+    // The line the caret is on.
+    std::size_t cursorLine() const { return cursor_.line; }
     qint64 anchorOffset() const;
     // Selects from `anchor` to `cursor` (equal: no selection, the caret there).
     void setSelectionOffsets(qint64 anchor, qint64 cursor);
@@ -73,6 +75,10 @@ public:
     // The offset under a point in screen coordinates, or -1.
     qint64 offsetAtScreenPoint(const QPoint& point) const;
     void scrollToOffset(qint64 offset);
+
+signals:
+    // The user (or assistive technology) moved the caret to `line`.
+    void cursorMoved(std::size_t line);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

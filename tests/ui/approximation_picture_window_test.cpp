@@ -1,0 +1,182 @@
+// The picture of an approximation (逼近图示): opened from the window's menu, it
+// draws the last run or the run around the memo's caret, follows the memo,
+// says why a refused run has no picture, and saves PNG and SVG files.
+#include <QAccessible>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "support/ui_test.h"
+#include "ui/approximation_picture_window.h"
+#include "ui/approximation_window.h"
+#include "ui/result_memo_view.h"
+#include "ui/utf8.h"
+
+namespace radexo::ui::test {
+namespace {
+
+class ApproximationPictureTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        form2_ = windows().form2();
+        Activate(form2_);
+    }
+
+    void run(const QString& radicand, const QString& index) {
+        for (auto [name, text] : {std::pair{QStringLiteral("xextracted"), radicand},
+                                  std::pair{QStringLiteral("xtime"), index}}) {
+            QLineEdit* field = find(form2_, name);
+            Click(field);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, text);
+        }
+        Click(find<QPushButton>(form2_, QStringLiteral("gotoroot")));
+        Settle();
+    }
+
+    ApproximationPictureWindow* picture() {
+        return form2_->findChild<ApproximationPictureWindow*>(
+            QStringLiteral("ApproximationPictureWindow"));
+    }
+
+    // The text alternatives of the picture's rows, in order.
+    std::vector<std::string> rowNames() {
+        std::vector<std::string> names;
+        for (int i = 1;; ++i) {
+            auto* row =
+                picture()->view()->findChild<QLabel*>(QStringLiteral("picturerow%1").arg(i));
+            if (!row)
+                return names;
+            names.push_back(ToUtf8(row->accessibleName()));
+        }
+    }
+
+    // The memo's step lines from `first` to `last`, arrows left off, as the
+    // rows should read.
+    std::vector<std::string> stepLines(size_t first, size_t last) {
+        std::vector<std::string> steps;
+        const auto lines = form2_->memoLines().ToVector();
+        for (size_t i = first; i < last; ++i) {
+            std::string line = lines[i];
+            if (line.rfind("→", 0) == 0)
+                line = line.substr(std::string("→").size());
+            if (line.find("因为") == 0 || line.find("又因为") == 0)
+                steps.push_back(line);
+        }
+        return steps;
+    }
+
+    std::vector<std::string> texts() {
+        std::vector<std::string> out;
+        for (const PictureShape& s : picture()->view()->layout().shapes) {
+            if (s.kind == PictureShape::Kind::Text)
+                out.push_back(s.text);
+        }
+        return out;
+    }
+
+    bool hasText(const std::string& text) {
+        const auto all = texts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+
+    QTemporaryDir dir_;
+    TForm2* form2_ = nullptr;
+};
+
+TEST_F(ApproximationPictureTest, DrawsTheLastRunAndFollowsTheMemo) {
+    run(QStringLiteral("2"), QStringLiteral("2"));
+    run(QStringLiteral("10"), QStringLiteral("3"));
+    ASSERT_EQ(form2_->memoLines().size(), 18u);  // 12 lines, then 6
+    Press(form2_, Qt::Key_F9);
+    ASSERT_NE(picture(), nullptr);
+    ASSERT_TRUE(picture()->isVisible());
+    EXPECT_EQ(picture()->windowTitle(), QStringLiteral("逼近图示"));
+
+    // The last run: cube root of 10, rows reading as its memo lines.
+    EXPECT_EQ(rowNames(), stepLines(12, 18));
+    EXPECT_EQ(rowNames().size(), 3u);
+    for (const char* label : {"2", "3", "2.15", "2.16", "×100", "因此x大约是2.15或2.16。"})
+        EXPECT_TRUE(hasText(label)) << label;
+    const QImage shown = picture()->grab().toImage();
+    EXPECT_FALSE(shown.isNull());
+
+    // The user puts the caret in the first run: its picture, both halves.
+    auto* memo = form2_->findChild<ResultMemoView*>(QStringLiteral("jieguocontent"));
+    const qint64 inFirst = memo->lineStartOffset(4);
+    memo->setSelectionOffsets(inFirst, inFirst);
+    Settle();
+    EXPECT_EQ(rowNames(), stepLines(0, 12));
+    EXPECT_TRUE(hasText("如果x为负数："));
+    EXPECT_TRUE(hasText("因此x大约是-1.41或-1.42。"));
+
+    // A new run goes back to the last run; clearing leaves nothing to draw.
+    run(QStringLiteral("3"), QStringLiteral("2"));
+    EXPECT_EQ(rowNames(), stepLines(20, form2_->memoLines().size()));
+    Activate(form2_);
+    Press(form2_, Qt::Key_F4);
+    Settle();
+    EXPECT_TRUE(rowNames().empty());
+    EXPECT_EQ(picture()->note()->text(), QStringLiteral("求根结果中没有求根步骤。"));
+
+    // Closing only hides it; F9 brings it back.
+    picture()->close();
+    EXPECT_FALSE(picture()->isVisible());
+    Activate(form2_);
+    Press(form2_, Qt::Key_F9);
+    EXPECT_TRUE(picture()->isVisible());
+}
+
+TEST_F(ApproximationPictureTest, ARefusedRunSaysWhyAndDrawsNothing) {
+    run(QStringLiteral("2"), QStringLiteral("2"));
+    Press(form2_, Qt::Key_F9);
+    run(QStringLiteral("4"), QStringLiteral("2"));
+    const auto boxes = platform_.takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(rowNames().empty());
+    EXPECT_EQ(picture()->note()->text(),
+              QStringLiteral("上次求根未进行：此开方根为有理数，不可进行无限逼近求根！"));
+    EXPECT_FALSE(find<QPushButton>(picture(), QStringLiteral("savepicture"))->isEnabled());
+}
+
+TEST_F(ApproximationPictureTest, SavesPngAndSvgAtThePickedWidth) {
+    run(QStringLiteral("2"), QStringLiteral("2"));
+    Press(form2_, Qt::Key_F9);
+    find<QSpinBox>(picture(), QStringLiteral("picturewidth"))->setValue(1200);
+    auto* save = find<QPushButton>(picture(), QStringLiteral("savepicture"));
+
+    const QString png = dir_.filePath(QStringLiteral("图示.png"));
+    platform_.answerSave(png);
+    Click(save);
+    ASSERT_EQ(platform_.takeBoxes().size(), 1u);
+    QImage image(png, "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 1200);
+
+    const QString svg = dir_.filePath(QStringLiteral("图示.svg"));
+    platform_.answerSave(svg);
+    Click(save);
+    ASSERT_EQ(platform_.takeBoxes().size(), 1u);
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("<?xml"));
+    EXPECT_TRUE(bytes.contains("width=\"1200.00\""));
+    EXPECT_TRUE(bytes.contains(QStringLiteral("因此x大约是1.41或1.42。").toUtf8()));
+}
+
+}  // namespace
+}  // namespace radexo::ui::test
+
+int main(int argc, char** argv) {
+    return radexo::ui::test::RunUiTests(argc, argv);
+}
