@@ -45,6 +45,10 @@ endif()
 if(TARGET memo_bench)
     target_link_libraries(memo_bench PRIVATE radexo_ui)
 endif()
+# The picture benchmark paints the approximation picture as its window does.
+if(TARGET picture_bench)
+    target_link_libraries(picture_bench PRIVATE radexo_ui)
+endif()
 # The recorder benchmark types into the grid with QTest.
 if(TARGET recorder_bench)
     target_link_libraries(recorder_bench PRIVATE radexo_ui Qt6::Test)

@@ -87,8 +87,10 @@ void PictureView::paintEvent(QPaintEvent*) {
 }
 
 void PictureView::Paint(QPainter& painter, const PictureLayout& layout) {
-    painter.setRenderHint(QPainter::Antialiasing);
+    // Lines across and up are sharp without smoothing; only the markers and
+    // the slanted dashes are smoothed.
     const QFont plain = PictureFont(), bold = PictureFont(true);
+    bool fontSet = false, boldSet = false;
     for (const PictureShape& s : layout.shapes) {
         const QColor colour = Colour(s.tone);
         switch (s.kind) {
@@ -97,9 +99,12 @@ void PictureView::Paint(QPainter& painter, const PictureLayout& layout) {
                 painter.setPen(
                     QPen(colour, 1,
                          s.kind == PictureShape::Kind::DashedLine ? Qt::DashLine : Qt::SolidLine));
+                painter.setRenderHint(QPainter::Antialiasing,
+                                      s.kind == PictureShape::Kind::DashedLine);
                 painter.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
                 break;
             case PictureShape::Kind::Band:
+                painter.setRenderHint(QPainter::Antialiasing, false);
                 painter.setPen(QPen(colour, 1));
                 painter.setBrush(QColor(QString::fromLatin1(kBandFill)));
                 painter.drawRect(QRectF(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2)));
@@ -111,11 +116,17 @@ void PictureView::Paint(QPainter& painter, const PictureLayout& layout) {
                 path.lineTo(s.x1 - 5, s.y1 + 8);
                 path.lineTo(s.x1 + 5, s.y1 + 8);
                 path.closeSubpath();
+                painter.setRenderHint(QPainter::Antialiasing, true);
                 painter.fillPath(path, colour);
                 break;
             }
             case PictureShape::Kind::Text: {
-                painter.setFont(s.tone == PictureShape::Tone::Heading ? bold : plain);
+                const bool heading = s.tone == PictureShape::Tone::Heading;
+                if (heading != boldSet || !fontSet) {
+                    painter.setFont(heading ? bold : plain);
+                    boldSet = heading;
+                    fontSet = true;
+                }
                 painter.setPen(colour);
                 const QString text = ToQString(s.text);
                 const qreal width = painter.fontMetrics().horizontalAdvance(text);
