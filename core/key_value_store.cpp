@@ -273,7 +273,7 @@ std::string KeyValueStore::ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
-std::string KeyValueStore::ReadBytesToKeep(const std::string& path) {
+FileBytes KeyValueStore::ReadBytesToKeep(const std::string& path) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (status.type() == std::filesystem::file_type::not_found)
@@ -285,7 +285,7 @@ std::string KeyValueStore::ReadBytesToKeep(const std::string& path) {
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec && size > kMaxFileBytes)
         ThrowTooLarge(path, size);
-    std::string bytes = ReadWholeFile(path);
+    FileBytes bytes = ReadWholeFileBytes(path);
     if (bytes.size() > kMaxFileBytes)
         ThrowTooLarge(path, bytes.size());
     return bytes;

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/line_reading.h"
 #include "core/number_text.h"
 
 namespace radexo {
@@ -57,7 +58,7 @@ public:
     // empty, but one that exists and cannot be read whole (no permission, a
     // folder, a pipe or a device, too large) throws FileError, since saving
     // as if it were empty would lose those lines.
-    static std::string ReadBytesToKeep(const std::string& path);
+    static FileBytes ReadBytesToKeep(const std::string& path);
 
     // Values in UTF-8, read as described above.
     std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;

@@ -157,6 +157,51 @@ std::string ReadWholeFile(const std::string& path) {
     return ReadAll(guard.get(), st, path);
 }
 
+FileBytes ReadWholeFileBytes(const std::string& path) {
+    struct stat st {};
+    FdGuard guard(OpenForReading(path, st));
+    FileBytes bytes;
+    if (!S_ISREG(st.st_mode) || st.st_size <= 0) {
+        // Read as the string reader does, then moved across.
+        const std::string whole = ReadAll(guard.get(), st, path);
+        bytes.data_.reset(new char[whole.size()]);
+        std::memcpy(bytes.data_.get(), whole.data(), whole.size());
+        bytes.size_ = whole.size();
+        return bytes;
+    }
+    size_t room = static_cast<size_t>(st.st_size);
+    bytes.data_.reset(new char[room]);  // not cleared: the reads fill it
+    for (;;) {
+        if (bytes.size_ == room) {
+            // A file that grew while it was read: twice the room, and on.
+            char probe;
+            const ssize_t got = read(guard.get(), &probe, 1);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                ThrowCannotOpen(path, errno);
+            if (got == 0)
+                break;
+            std::unique_ptr<char[]> more(new char[room * 2]);
+            std::memcpy(more.get(), bytes.data_.get(), room);
+            bytes.data_ = std::move(more);
+            room *= 2;
+            bytes.data_[bytes.size_++] = probe;
+            continue;
+        }
+        const ssize_t got = read(guard.get(), bytes.data_.get() + bytes.size_, room - bytes.size_);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowCannotOpen(path, errno);
+        }
+        if (got == 0)
+            break;
+        bytes.size_ += static_cast<size_t>(got);
+    }
+    return bytes;
+}
+
 void ReadTextFileLines(const std::string& path, TextLineSink& sink, const TextLimits& limits) {
     struct stat st {};
     FdGuard guard(OpenForReading(path, st));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,5 +55,21 @@ std::vector<std::string> SplitTextLines(std::string_view text);
 // The whole content of a file as bytes.
 // Throws FileError "Cannot open file "<path>". <system reason>".
 std::string ReadWholeFile(const std::string& path);
+
+// The same bytes in memory that is not cleared before the file fills it, so
+// that a large file costs one pass over its bytes rather than two (a string
+// of its size is zeroed first). For a reader that only looks at them.
+class FileBytes {
+public:
+    FileBytes() = default;
+    std::string_view view() const { return {data_.get(), size_}; }
+    size_t size() const { return size_; }
+
+private:
+    friend FileBytes ReadWholeFileBytes(const std::string& path);
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+};
+FileBytes ReadWholeFileBytes(const std::string& path);
 
 }  // namespace radexo

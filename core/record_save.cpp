@@ -555,7 +555,8 @@ void SaveRecordFile(const RecordTable& table, const std::string& fileName,
     try {
         // Writing into the existing file keeps whatever else it holds, so a
         // file that exists but cannot be read is not written at all.
-        const std::string old = KeyValueStore::ReadBytesToKeep(fileName);
+        const FileBytes oldFile = KeyValueStore::ReadBytesToKeep(fileName);
+        const std::string_view old = oldFile.view();
         const SavePlan plan(table, old);
         // The merged content goes to the file piece by piece as it is made,
         // and is never held whole.

@@ -431,8 +431,14 @@ TEST_F(TextFileTest, ReadsBytesUnchanged) {
         bytes += static_cast<char>(i * 7 % 256);
     Put(Path("f"), bytes);
     EXPECT_EQ(ReadWholeFile(Path("f")), bytes);
+    EXPECT_EQ(ReadWholeFileBytes(Path("f")).view(), bytes);
     Put(Path("empty"), "");
     EXPECT_EQ(ReadWholeFile(Path("empty")), "");
+    EXPECT_EQ(ReadWholeFileBytes(Path("empty")).view(), "");
+    // A file whose length says nothing of its content (the system's own
+    // files say 0) is read to its end all the same.
+    const FileBytes status = ReadWholeFileBytes("/proc/self/status");
+    EXPECT_NE(status.view().find("Name:"), std::string_view::npos);
 }
 
 // Keeps what ReadTextFileLines hands on, and what it announced first.
