@@ -103,6 +103,11 @@ target_link_libraries(radexo_start_probe PRIVATE Qt6::Widgets)
 set_target_properties(radexo_start_probe PROPERTIES
     AUTOMOC ON LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probe-plugins/generic)
 
+# The built program with a file of each type on its command line.
+add_test(NAME start_with_files
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/start_files_test.sh $<TARGET_FILE:radexo>
+                 ${CMAKE_BINARY_DIR}/probe-plugins)
+set_tests_properties(start_with_files PROPERTIES TIMEOUT 300)
 add_test(NAME desktop_entry_valid
          COMMAND desktop-file-validate ${RADEXO_DATA}/${RADEXO_APP_ID}.desktop)
 add_test(NAME metainfo_valid

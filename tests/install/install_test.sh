@@ -74,4 +74,7 @@ for family in 黑体 宋体; do
         fail "$family resolves to no CJK font"
 done
 grep -qx "desktop-file $id" <<<"$out" || fail "windows do not name the desktop entry"
+# The installed program opens a file of each type named on its command line.
+"$(dirname "$0")/start_files_test.sh" "$usr/bin/radexo" "$probe" ||
+    fail "the installed program does not open the files named at start"
 echo "install_test: passed"
