@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command_line.h"
 #include "ui/application.h"
 #include "ui/calculator_window.h"
 #include "ui/window_set.h"
@@ -81,10 +82,12 @@ int ReportShown(QApplication& app, QWidget* window) {
 int RunChild(const char* role, int argc, char** argv) {
     QApplication app(argc, argv);
     if (std::strcmp(role, "radexo") == 0) {
-        // As app/main.cpp starts the program.
+        // As app/main.cpp starts the program, with no file named.
+        const radexo::CommandLine line = radexo::ParseCommandLine({});
         radexo::ui::SetUpApplication(app);
         radexo::ui::WindowSet windows;
         windows.showMainWindow();
+        windows.openFiles(line.files);
         return ReportShown(app, windows.form1());
     }
     QWidget window;

@@ -4,7 +4,10 @@
 # what `cmake --install` and CPack put where desktop environments look: the
 # program in bin/, the icon under share/icons/hicolor/, the desktop entry
 # under share/applications/ and the AppStream metainfo under share/metainfo/,
-# all named by the program's id.
+# all named by the program's id; the file types of the program's files under
+# share/mime/packages/ with their icons under hicolor's mimetypes/; the
+# manual pages in English and Chinese; and the package's copyright and
+# changelog under share/doc/radexo/.
 find_package(Qt6 REQUIRED COMPONENTS Svg)
 include(GNUInstallDirs)
 
@@ -37,6 +40,14 @@ set(RADEXO_RENDERED)
 foreach(size ${RADEXO_ICON_SIZES})
     radexo_render_icon(${RADEXO_DATA}/icons/${RADEXO_APP_ID}.svg radexo ${size})
 endforeach()
+# The file types' icons, named by their types.
+set(RADEXO_MIME_ICONS application-x-radexo-power-records application-x-radexo-root-records
+                      application-x-radexo-root-steps)
+foreach(icon ${RADEXO_MIME_ICONS})
+    foreach(size ${RADEXO_ICON_SIZES})
+        radexo_render_icon(${RADEXO_DATA}/icons/${icon}.svg ${icon} ${size})
+    endforeach()
+endforeach()
 # Only the window icon's size of the program icon goes into the program; the
 # others are for installation.
 set(RADEXO_EMBEDDED ${RADEXO_ICON_DIR}/radexo-${RADEXO_WINDOW_ICON_SIZE}.png)
@@ -55,8 +66,31 @@ target_compile_definitions(radexo_ui PRIVATE RADEXO_WINDOW_ICON_SIZE=${RADEXO_WI
 if(NOT TARGET radexo)
     return()
 endif()
-# The sizes that are only installed are rendered with the program.
-add_custom_target(radexo_installed_icons DEPENDS ${RADEXO_RENDERED})
+# The manual pages and the changelog, compressed as Debian wants them: at
+# the highest level and without the name and time of the file, so a build
+# gives the same bytes every time.
+set(RADEXO_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
+set(RADEXO_COMPRESSED)
+function(radexo_compress source name)
+    set(plain ${RADEXO_DOC_DIR}/${name})
+    add_custom_command(
+        OUTPUT ${plain}.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${RADEXO_DOC_DIR}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${plain}
+        COMMAND gzip -n -9 -f ${plain}
+        DEPENDS ${source}
+        VERBATIM)
+    set(RADEXO_COMPRESSED ${RADEXO_COMPRESSED} ${plain}.gz PARENT_SCOPE)
+endfunction()
+radexo_compress(${RADEXO_DATA}/man/radexo.1 radexo.1)
+radexo_compress(${RADEXO_DATA}/man/radexo.zh_CN.1 radexo.zh_CN.1)
+# A package whose version has no Debian revision is the program's own (a
+# native package): its changelog is "changelog.gz".
+radexo_compress(${RADEXO_DATA}/changelog changelog)
+
+# The sizes that are only installed, and the compressed pages, are made with
+# the program.
+add_custom_target(radexo_installed_icons DEPENDS ${RADEXO_RENDERED} ${RADEXO_COMPRESSED})
 add_dependencies(radexo radexo_installed_icons)
 
 # ---- installation ----------------------------------------------------------
@@ -72,6 +106,28 @@ foreach(size ${RADEXO_ICON_SIZES})
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME ${RADEXO_APP_ID}.png)
 endforeach()
+install(FILES ${RADEXO_DATA}/${RADEXO_APP_ID}.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+foreach(icon ${RADEXO_MIME_ICONS})
+    install(FILES ${RADEXO_DATA}/icons/${icon}.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/mimetypes)
+    foreach(size ${RADEXO_ICON_SIZES})
+        install(FILES ${RADEXO_ICON_DIR}/${icon}-${size}.png
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/mimetypes
+                RENAME ${icon}.png)
+    endforeach()
+endforeach()
+install(FILES ${RADEXO_DOC_DIR}/radexo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${RADEXO_DOC_DIR}/radexo.zh_CN.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1
+        RENAME radexo.1.gz)
+install(FILES ${RADEXO_DATA}/copyright ${RADEXO_DOC_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A stripped install (the package's) also drops the compiler's notes, which
+# nothing reads at run time.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/radexo\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 
 # ---- the Debian package (make package) -------------------------------------
 set(CPACK_GENERATOR DEB)
@@ -88,6 +144,13 @@ that explains every step. The user interface is Simplified Chinese.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# What Debian's checks ask of a package: stripped programs, folders 0755 and
+# files 0644 (0755 for programs) owned by root, the control files too.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Shared libraries through dpkg-shlibdeps; Qt's Chinese texts and the CJK
 # fonts are looked up at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -103,6 +166,11 @@ target_link_libraries(radexo_start_probe PRIVATE Qt6::Widgets)
 set_target_properties(radexo_start_probe PROPERTIES
     AUTOMOC ON LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probe-plugins/generic)
 
+# The built program with a file of each type on its command line.
+add_test(NAME start_with_files
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/start_files_test.sh $<TARGET_FILE:radexo>
+                 ${CMAKE_BINARY_DIR}/probe-plugins)
+set_tests_properties(start_with_files PROPERTIES TIMEOUT 300)
 add_test(NAME desktop_entry_valid
          COMMAND desktop-file-validate ${RADEXO_DATA}/${RADEXO_APP_ID}.desktop)
 add_test(NAME metainfo_valid

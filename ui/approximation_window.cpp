@@ -281,10 +281,14 @@ void TForm2::readingClick() {
     const std::optional<QString> name = AskOpenFileName(opencontent_);
     if (!name)
         return;
+    OpenFile(*name);
+}
+
+void TForm2::OpenFile(const QString& fileName) {
     // The memo is emptied before the file is opened, and stays empty when it
     // cannot be.
     clearMemo();
-    Guarded([this, &name] { AppendFileLines(*name); });
+    Guarded([this, &fileName] { AppendFileLines(fileName); });
 }
 
 void TForm2::savingClick() {

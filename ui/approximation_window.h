@@ -61,6 +61,10 @@ public:
 
     // Reads a result file and appends its lines to the memo.
     void AppendFileLines(const QString& fileName);
+    // "读取" after its dialog: empties the memo, then appends the file's
+    // lines; a file that cannot be read shows the error box and leaves the
+    // memo empty.
+    void OpenFile(const QString& fileName);
 
     // The dialogs, for the names they remember.
     FileDialog& savecontent() { return savecontent_; }

@@ -1,8 +1,10 @@
 #include "ui/window_set.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QWidget>
 
+#include "core/command_line.h"
 #include "ui/approximation_manual_window.h"
 #include "ui/approximation_window.h"
 #include "ui/batch_fill_dialogs.h"
@@ -10,6 +12,7 @@
 #include "ui/column_widths_dialog.h"
 #include "ui/file_properties_dialog.h"
 #include "ui/help_window.h"
+#include "ui/platform.h"
 #include "ui/recorder_manual_window.h"
 #include "ui/recorder_window.h"
 #include "ui/row_range_dialogs.h"
@@ -135,6 +138,36 @@ FormId WindowSet::DialogOf(RecorderCommand command) {
 
 void WindowSet::showMainWindow() {
     ShowAndRaise(form1_);
+}
+
+void WindowSet::openFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        StartWindow target;
+        try {
+            target = WindowForStartFile(path);
+        } catch (const std::exception& refused) {
+            ShowErrorBox(QString::fromUtf8(refused.what()));
+            continue;
+        }
+        const QString fileName = QFile::decodeName(QByteArray::fromStdString(path));
+        QWidget* shown = nullptr;
+        switch (target) {
+            case StartWindow::Approximation:
+                form2()->OpenFile(fileName);
+                shown = form2();
+                break;
+            case StartWindow::PowerRecorder:
+            case StartWindow::RootRecorder: {
+                RecorderWindow* opened =
+                    recorder(target == StartWindow::PowerRecorder ? RecorderKind::Power
+                                                                  : RecorderKind::Root);
+                opened->OpenFile(fileName);
+                shown = opened;
+                break;
+            }
+        }
+        ShowAndRaise(shown);
+    }
 }
 
 }  // namespace radexo::ui

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/recorder_kind.h"
@@ -70,6 +71,11 @@ public:
 
     // Shows the main window; the program's event loop runs after this.
     void showMainWindow();
+    // Opens the files named at start, in order, each in the window its type
+    // names (core/command_line.h) as that window's open command would, and
+    // shows that window. A file that cannot be opened shows the error box,
+    // and the next file is still opened. Paths are the system's bytes.
+    void openFiles(const std::vector<std::string>& paths);
 
 private:
     std::unique_ptr<QWidget> make(FormId id);

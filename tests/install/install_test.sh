@@ -36,7 +36,9 @@ done
 
 # The entry names the installed program and icon; the metainfo names the entry
 # and the program.
-grep -qx "Exec=radexo" "$desktop" || fail "desktop entry does not start radexo"
+grep -qx "Exec=radexo %F" "$desktop" || fail "desktop entry does not start radexo with its files"
+grep -qx "MimeType=application/x-radexo-power-records;application/x-radexo-root-records;application/x-radexo-root-steps;" \
+    "$desktop" || fail "desktop entry does not name the three file types"
 grep -qx "Icon=$id" "$desktop" || fail "desktop entry does not name the icon $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "metainfo does not launch $id.desktop"
@@ -44,8 +46,47 @@ grep -q "<binary>radexo</binary>" "$metainfo" || fail "metainfo does not provide
 desktop-file-validate "$desktop" || fail "installed desktop entry is not valid"
 appstreamcli validate --no-net "$metainfo" >/dev/null || fail "installed metainfo is not valid"
 
+# The file types, each with its icon in every size.
+mime="$usr/share/mime/packages/$id.xml"
+[ -f "$mime" ] || fail "no file types under usr/share/mime/packages"
+for type in power-records root-records root-steps; do
+    grep -q "<mime-type type=\"application/x-radexo-$type\">" "$mime" || fail "no type $type"
+    icon="application-x-radexo-$type"
+    [ -f "$usr/share/icons/hicolor/scalable/mimetypes/$icon.svg" ] || fail "no scalable $icon"
+    for size in 16 22 24 32 48 64 128 256; do
+        [ -f "$usr/share/icons/hicolor/${size}x${size}/mimetypes/$icon.png" ] ||
+            fail "no ${size}x${size} $icon"
+    done
+done
+
+# The manual pages, compressed without a file name or time (the gzip header's
+# flags and time are zero), and the one a Chinese locale shows.
+for page in man1/radexo.1.gz zh_CN/man1/radexo.1.gz; do
+    gz="$usr/share/man/$page"
+    [ -f "$gz" ] || fail "no manual page $page"
+    gzip -t "$gz" || fail "$page is no gzip file"
+    [ "$(od -An -j3 -N5 -tx1 "$gz" | tr -d ' \n')" = 0000000000 ] ||
+        fail "$page keeps a file name or time"
+done
+LC_ALL=C.UTF-8 MANPATH="$usr/share/man" MANWIDTH=80 man -P cat radexo 2>/dev/null |
+    grep -q "calculator for powers and roots" || fail "man radexo does not show the English page"
+# Under LANG=zh_CN.UTF-8 man looks in zh_CN first; where that locale is not
+# generated, -L asks for the same search in a UTF-8 locale that is.
+if locale -a 2>/dev/null | grep -qix "zh_CN.utf8"; then
+    chinese=(env -u LC_ALL LANG=zh_CN.UTF-8 man)
+else
+    chinese=(env LC_ALL=C.UTF-8 man -L zh_CN.UTF-8)
+fi
+MANPATH="$usr/share/man" MANWIDTH=80 "${chinese[@]}" -P cat radexo 2>/dev/null |
+    grep -q "乘方开方计算器" || fail "man radexo under zh_CN does not show the Chinese page"
+for doc in copyright changelog.gz; do
+    [ -f "$usr/share/doc/radexo/$doc" ] || fail "no $doc under usr/share/doc/radexo"
+done
+
 # Nothing else is installed.
-extra="$(cd "$root" && find . -type f | grep -vE "^\./usr/(bin/radexo|share/(applications|metainfo|icons/hicolor)/)" || true)"
+extra="$(cd "$root" && find . -type f |
+    grep -vE "^\./usr/(bin/radexo|share/(applications|metainfo|icons/hicolor|mime/packages|man|doc/radexo)/)" ||
+    true)"
 [ -z "$extra" ] || fail "unexpected files: $extra"
 
 out="$(env QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$probe" \
@@ -74,4 +115,7 @@ for family in 黑体 宋体; do
         fail "$family resolves to no CJK font"
 done
 grep -qx "desktop-file $id" <<<"$out" || fail "windows do not name the desktop entry"
+# The installed program opens a file of each type named on its command line.
+"$(dirname "$0")/start_files_test.sh" "$usr/bin/radexo" "$probe" ||
+    fail "the installed program does not open the files named at start"
 echo "install_test: passed"

@@ -4,9 +4,14 @@
 // it prints what the start loaded so far (the Qt plugins and font files in
 // the program's memory, the number of threads), then what it set up (the
 // window, its icon, Qt's Chinese texts, the fonts the design names, the
-// desktop entry's name), and then closes the main window, which ends the
-// program as a user's close does. So the program needs no command line or
-// switch of its own for the test.
+// desktop entry's name). Once the start has finished (the files named on
+// the command line are open) it reports every other window shown with what
+// it holds: a recorder's title and rows, the approximation window's memo
+// lines. Then it closes the main window, which ends the program as a user's
+// close does. So the program needs no switch of its own for the test.
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -14,10 +19,12 @@
 #include <QFontInfo>
 #include <QGenericPlugin>
 #include <QIcon>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -40,7 +47,13 @@ protected:
             return false;
         done_ = true;
         report(window);
-        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            window,
+            [window] {
+                reportOtherWindows();
+                window->close();
+            },
+            Qt::QueuedConnection);
         return false;
     }
 
@@ -88,6 +101,47 @@ private:
                     .arg(QString::fromUtf8(family),
                          QFontInfo(QFont(QString::fromUtf8(family))).family()));
         Say(QStringLiteral("desktop-file %1").arg(QGuiApplication::desktopFileName()));
+    }
+
+    // "shown TForm3: <caption>", then for a recorder "title TForm3 <title>",
+    // "rows TForm3 <count>" and "row TForm3 <n>: <c1>|<c2>|<c3>" for each
+    // row, for the approximation window "lines TForm2 <count>" and
+    // "line TForm2 <n>: <text>" for each memo line.
+    static void reportOtherWindows() {
+        QWidgetList windows = QApplication::topLevelWidgets();
+        std::sort(windows.begin(), windows.end(), [](const QWidget* a, const QWidget* b) {
+            return a->objectName() < b->objectName();
+        });
+        for (const QWidget* window : windows) {
+            const QString name = window->objectName();
+            if (!window->isVisible() || name == QLatin1String("TForm1"))
+                continue;
+            Say(QStringLiteral("shown %1: %2").arg(name, window->windowTitle()));
+            if (const auto* grid = window->findChild<QAbstractItemView*>(QStringLiteral("tavke"))) {
+                if (const auto* title = window->findChild<QLabel*>(QStringLiteral("title")))
+                    Say(QStringLiteral("title %1 %2").arg(name, title->text()));
+                const QAbstractItemModel* model = grid->model();
+                Say(QStringLiteral("rows %1 %2").arg(name).arg(model->rowCount()));
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    QStringList cells;
+                    for (int column = 1; column < model->columnCount(); ++column)
+                        cells << model->index(row, column).data().toString();
+                    Say(QStringLiteral("row %1 %2: %3")
+                            .arg(name)
+                            .arg(row + 1)
+                            .arg(cells.join('|')));
+                }
+            }
+            if (auto* memo = window->findChild<QWidget*>(QStringLiteral("jieguocontent"))) {
+                QAccessibleInterface* text = QAccessible::queryAccessibleInterface(memo);
+                const QStringList lines =
+                    text ? text->text(QAccessible::Value).split('\n') : QStringList();
+                const bool empty = lines.size() == 1 && lines[0].isEmpty();
+                Say(QStringLiteral("lines %1 %2").arg(name).arg(empty ? 0 : lines.size()));
+                for (int line = 0; !empty && line < lines.size(); ++line)
+                    Say(QStringLiteral("line %1 %2: %3").arg(name).arg(line + 1).arg(lines[line]));
+            }
+        }
     }
 
     bool done_ = false;
