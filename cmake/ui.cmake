@@ -50,10 +50,15 @@ if(TARGET recorder_bench)
     target_link_libraries(recorder_bench PRIVATE radexo_ui Qt6::Test)
 endif()
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
-    add_executable(radexo-screenshots ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
-    target_link_libraries(radexo-screenshots PRIVATE radexo_ui)
-endif()
+# Every window in the scenes a user meets it in, for the screenshot tool and
+# the rendering test.
+add_library(radexo_window_scenes STATIC ${CMAKE_SOURCE_DIR}/tests/tools/window_scenes.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/tools/window_scenes.h)
+target_link_libraries(radexo_window_scenes PUBLIC radexo_ui)
+target_include_directories(radexo_window_scenes PUBLIC ${CMAKE_SOURCE_DIR})
+
+add_executable(radexo-screenshots ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
+target_link_libraries(radexo-screenshots PRIVATE radexo_window_scenes)
 
 # The icons and the installation: program, icon, desktop entry, metainfo, .deb.
 include(cmake/desktop.cmake)
