@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 #include <QStringList>
@@ -39,7 +40,37 @@ QFont DesignFont(const QString& family, int pixelSize, bool bold) {
     return font;
 }
 
+namespace {
+
+// The light colours of the design, as a light desktop gives them: fields
+// white (a little grey when disabled), text black, links blue.
+void SetLight(QPalette& colours, QPalette::ColorRole role, const QColor& enabled,
+              const QColor& disabled) {
+    colours.setColor(QPalette::Active, role, enabled);
+    colours.setColor(QPalette::Inactive, role, enabled);
+    colours.setColor(QPalette::Disabled, role, disabled);
+}
+
+}  // namespace
+
+void UseFieldColours(QWidget* window) {
+    QPalette colours = window->palette();
+    SetLight(colours, QPalette::Base, Qt::white, QColor(239, 239, 239));
+    SetLight(colours, QPalette::AlternateBase, QColor(247, 247, 247), QColor(247, 247, 247));
+    SetLight(colours, QPalette::Text, Qt::black, QColor(190, 190, 190));
+    window->setPalette(colours);
+}
+
+void UsePageColours(QWidget* window) {
+    QPalette colours = window->palette();
+    SetLight(colours, QPalette::Window, Qt::white, Qt::white);
+    SetLight(colours, QPalette::WindowText, Qt::black, QColor(190, 190, 190));
+    SetLight(colours, QPalette::Link, Qt::blue, Qt::blue);
+    window->setPalette(colours);
+}
+
 void MakeFixedWindow(QWidget* window, int clientWidth, int clientHeight) {
+    UseFieldColours(window);
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                            Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
