@@ -59,6 +59,13 @@ target_include_directories(radexo_window_scenes PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_executable(radexo-screenshots ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
 target_link_libraries(radexo-screenshots PRIVATE radexo_window_scenes)
+# The rendering test runs at twice the pixels (its own default) and once more
+# at one and a half.
+if(TARGET window_rendering_test)
+    target_link_libraries(window_rendering_test PRIVATE radexo_window_scenes)
+    gtest_discover_tests(window_rendering_test TEST_PREFIX "scale_1.5." DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "QT_SCALE_FACTOR=1.5")
+endif()
 
 # The icons and the installation: program, icon, desktop entry, metainfo, .deb.
 include(cmake/desktop.cmake)

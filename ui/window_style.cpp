@@ -130,6 +130,8 @@ QPixmap EmbeddedPicture(const QString& name, int size) {
     return QPixmap::fromImage(reader.read());
 }
 
+constexpr int kLargestWindowIcon = std::max({RADEXO_WINDOW_ICON_SCALED_SIZES});
+
 QIcon RenderedIcon(const QString& name, std::initializer_list<int> sizes) {
     QIcon icon;
     for (int size : sizes)
@@ -140,9 +142,21 @@ QIcon RenderedIcon(const QString& name, std::initializer_list<int> sizes) {
 }  // namespace
 
 QIcon ProgramIcon() {
-    // One size only: window managers scale it, and the desktop shows the
-    // installed icons of every size beside the desktop entry.
-    return RenderedIcon(QStringLiteral("radexo"), {RADEXO_WINDOW_ICON_SIZE});
+    // One size on an unscaled screen: window managers scale it, and the
+    // desktop shows the installed icons of every size beside the desktop
+    // entry. A screen scaled above 1 draws the icon from more pixels, so the
+    // smallest compiled-in size that covers them is added, read only there.
+    QIcon icon = RenderedIcon(QStringLiteral("radexo"), {RADEXO_WINDOW_ICON_SIZE});
+    const qreal scale = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    if (scale <= 1.0)
+        return icon;
+    for (int size : {RADEXO_WINDOW_ICON_SCALED_SIZES}) {
+        if (size >= RADEXO_WINDOW_ICON_SIZE * scale || size == kLargestWindowIcon) {
+            icon.addPixmap(EmbeddedPicture(QStringLiteral("radexo"), size));
+            break;
+        }
+    }
+    return icon;
 }
 
 QIcon RecorderManualIcon() {
