@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -294,6 +296,10 @@ QStringList TextsHardToRead(QWidget* window) {
             check(field, field->text(), field->palette().color(QPalette::Text),
                   field->palette().color(QPalette::Base));
     }
+    for (QPlainTextEdit* memo : window->findChildren<QPlainTextEdit*>())
+        if (Shown(memo))
+            check(memo, memo->toPlainText(), memo->palette().color(QPalette::Text),
+                  memo->palette().color(QPalette::Base));
     for (QPushButton* button : window->findChildren<QPushButton*>())
         if (Shown(button))
             check(button, button->text(), button->palette().color(QPalette::ButtonText),
@@ -422,10 +428,30 @@ TEST_F(WindowRenderingTest, EveryTextIsReadableUnderTheDefaultAndADarkPalette) {
     }
 }
 
+// The Qt plugins the program has loaded so far ("iconengines/libqsvgicon.so").
+QStringList LoadedPlugins() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no /proc/self/maps)")};
+    static const QRegularExpression plugin(QStringLiteral("/plugins/([^/]+/[^/]+\\.so)$"));
+    QStringList loaded;
+    for (const QString& line : QString::fromUtf8(maps.readAll()).split(QLatin1Char('\n')))
+        if (const QRegularExpressionMatch m = plugin.match(line); m.hasMatch())
+            loaded << m.captured(1);
+    loaded.removeDuplicates();
+    loaded.sort();
+    return loaded;
+}
+
 TEST_F(WindowRenderingTest, TheWindowIconHasThePixelsOfTheScaledScreen) {
     // The 64-pixel icon, and a size that covers it at the screen's scale,
-    // both read from the program's own pictures.
+    // both read from the program's own pictures by Qt's own PNG reader: no
+    // plugin is loaded for them.
+    const QStringList before = LoadedPlugins();
     const QList<QSize> sizes = ProgramIcon().availableSizes();
+    EXPECT_EQ(LoadedPlugins(), before);
+    EXPECT_FALSE(before.join(QLatin1Char(' ')).contains(QStringLiteral("iconengines/")))
+        << before.join(QLatin1Char(' ')).toStdString();
     ASSERT_EQ(sizes.size(), 2);
     EXPECT_EQ(sizes.front(), QSize(64, 64));
     EXPECT_GE(sizes.back().width(), 64 * qApp->devicePixelRatio());
