@@ -64,7 +64,7 @@ target_link_libraries(radexo-screenshots PRIVATE radexo_window_scenes)
 if(TARGET window_rendering_test)
     target_link_libraries(window_rendering_test PRIVATE radexo_window_scenes)
     gtest_discover_tests(window_rendering_test TEST_PREFIX "scale_1.5." DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "QT_SCALE_FACTOR=1.5")
+                         PROPERTIES ENVIRONMENT "RADEXO_TEST_SCALE=1.5")
 endif()
 
 # The icons and the installation: program, icon, desktop entry, metainfo, .deb.

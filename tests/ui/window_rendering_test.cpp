@@ -1,5 +1,5 @@
 // Every window in every scene a user meets it in (tests/tools/window_scenes.h),
-// on a scaled screen (twice the pixels unless QT_SCALE_FACTOR says otherwise)
+// on a scaled screen (twice the pixels unless RADEXO_TEST_SCALE says otherwise)
 // and under both the default and a dark desktop palette: no text is drawn
 // outside its control, and every text stands out from what it is drawn on
 // (contrast of at least 4.5:1, the grey prompts and the help pages' red notes
@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -22,6 +23,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTableView>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -428,6 +430,41 @@ TEST_F(WindowRenderingTest, EveryTextIsReadableUnderTheDefaultAndADarkPalette) {
     }
 }
 
+// A user under a dark theme types into the main window's fields, with keys
+// and through an input method, and moves between them with the mouse: typed
+// text stays black and prompts grey, both on white.
+TEST_F(WindowRenderingTest, TypedTextAndPromptsKeepTheirColoursUnderADarkTheme) {
+    QApplication::setPalette(scenes::DarkDesktopPalette());
+    WindowSet set;
+    QWidget* main = set.window(FormId::Form1);
+    Activate(main);
+    auto* first = main->findChild<QLineEdit*>(QStringLiteral("Aextracted"));
+    auto* second = main->findChild<QLineEdit*>(QStringLiteral("Bextracted"));
+    ASSERT_TRUE(first && second);
+    QTest::keyClicks(first, QStringLiteral("2"));
+    QInputMethodEvent commit(QString(), {});
+    commit.setCommitString(QStringLiteral("５"));  // full-width, taken as 5
+    QCoreApplication::sendEvent(first, &commit);
+    Click(second);
+    Click(first);  // leaves `second` empty: its prompt comes back
+    Settle();
+    const struct {
+        QLineEdit* field;
+        QString text;
+        QColor ink;
+    } expected[] = {
+        {first, QStringLiteral("25"), kTextColour},
+        {second, QStringLiteral("请输入被开方数"), kPromptColour},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(e.field->text(), e.text);
+        EXPECT_EQ(e.field->palette().color(QPalette::Text), e.ink) << e.text.toStdString();
+        EXPECT_EQ(e.field->palette().color(QPalette::Base), QColor(Qt::white))
+            << e.text.toStdString();
+    }
+    main->hide();
+}
+
 // The Qt plugins the program has loaded so far ("iconengines/libqsvgicon.so").
 QStringList LoadedPlugins() {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -499,8 +536,9 @@ TEST_F(WindowRenderingTest, TheChecksFindCutAndUnreadableTexts) {
 }  // namespace radexo::ui::test
 
 int main(int argc, char** argv) {
-    // Qt reads the scale when the application is made.
-    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
-        qputenv("QT_SCALE_FACTOR", "2");
+    // The scale is the test's own (RADEXO_TEST_SCALE, else 2), whatever the
+    // desktop it runs on says; Qt reads it when the application is made.
+    const QByteArray scale = qgetenv("RADEXO_TEST_SCALE");
+    qputenv("QT_SCALE_FACTOR", scale.isEmpty() ? QByteArray("2") : scale);
     return radexo::ui::test::RunUiTests(argc, argv);
 }
