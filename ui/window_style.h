@@ -1,4 +1,5 @@
-// Fonts and window frames shared by every window.
+// Fonts, colours, window frames and the program's pictures shared by every
+// window.
 //
 // The windows name the fonts of their design ("MS Sans Serif", "黑体",
 // "宋体"); these names are mapped once to installed families with CJK
