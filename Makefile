@@ -41,10 +41,14 @@ bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benches
 	@set -e; for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
 
+# Every window at its design size, at twice the pixels (2x/) and under a dark
+# desktop palette (dark/).
 screenshots: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target radexo-screenshots
 	@mkdir -p $(BUILD)/screenshots
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/radexo-screenshots $(BUILD)/screenshots
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/radexo-screenshots --scale 2 $(BUILD)/screenshots/2x
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/radexo-screenshots --dark $(BUILD)/screenshots/dark
 
 # The Debian package of the program, with its desktop entry, metainfo and icons.
 package: build

@@ -16,8 +16,11 @@ set(RADEXO_DATA ${CMAKE_SOURCE_DIR}/data)
 set(RADEXO_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(RADEXO_ICON_SIZES 16 22 24 32 48 64 128 256)
 # The one size of the window icon compiled into the program: a window manager
-# scales it, and the desktop shows the installed sizes beside the entry.
+# scales it, and the desktop shows the installed sizes beside the entry. The
+# larger sizes are compiled in too, for screens scaled above 1, and read only
+# there.
 set(RADEXO_WINDOW_ICON_SIZE 64)
+set(RADEXO_WINDOW_ICON_SCALED_SIZES 128 256)
 
 add_executable(render-svg ${CMAKE_SOURCE_DIR}/tools/render_svg.cpp)
 target_link_libraries(render-svg PRIVATE Qt6::Svg Qt6::Gui)
@@ -48,9 +51,12 @@ foreach(icon ${RADEXO_MIME_ICONS})
         radexo_render_icon(${RADEXO_DATA}/icons/${icon}.svg ${icon} ${size})
     endforeach()
 endforeach()
-# Only the window icon's size of the program icon goes into the program; the
+# Only the window icon's sizes of the program icon go into the program; the
 # others are for installation.
 set(RADEXO_EMBEDDED ${RADEXO_ICON_DIR}/radexo-${RADEXO_WINDOW_ICON_SIZE}.png)
+foreach(size ${RADEXO_WINDOW_ICON_SCALED_SIZES})
+    list(APPEND RADEXO_EMBEDDED ${RADEXO_ICON_DIR}/radexo-${size}.png)
+endforeach()
 # The help window's two small pictures, at their size and twice it.
 foreach(picture recorder-manual approximation-manual)
     foreach(size 14 28)
@@ -61,7 +67,9 @@ endforeach()
 
 qt_add_resources(radexo_ui radexo_icons PREFIX /icons BASE ${RADEXO_ICON_DIR}
                  FILES ${RADEXO_EMBEDDED})
-target_compile_definitions(radexo_ui PRIVATE RADEXO_WINDOW_ICON_SIZE=${RADEXO_WINDOW_ICON_SIZE})
+string(REPLACE ";" "," RADEXO_SCALED_SIZES_TEXT "${RADEXO_WINDOW_ICON_SCALED_SIZES}")
+target_compile_definitions(radexo_ui PRIVATE RADEXO_WINDOW_ICON_SIZE=${RADEXO_WINDOW_ICON_SIZE}
+                                             RADEXO_WINDOW_ICON_SCALED_SIZES=${RADEXO_SCALED_SIZES_TEXT})
 
 if(NOT TARGET radexo)
     return()

@@ -54,9 +54,21 @@ if(TARGET recorder_bench)
     target_link_libraries(recorder_bench PRIVATE radexo_ui Qt6::Test)
 endif()
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
-    add_executable(radexo-screenshots ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
-    target_link_libraries(radexo-screenshots PRIVATE radexo_ui)
+# Every window in the scenes a user meets it in, for the screenshot tool and
+# the rendering test.
+add_library(radexo_window_scenes STATIC ${CMAKE_SOURCE_DIR}/tests/tools/window_scenes.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/tools/window_scenes.h)
+target_link_libraries(radexo_window_scenes PUBLIC radexo_ui)
+target_include_directories(radexo_window_scenes PUBLIC ${CMAKE_SOURCE_DIR})
+
+add_executable(radexo-screenshots ${CMAKE_SOURCE_DIR}/tests/tools/screenshots.cpp)
+target_link_libraries(radexo-screenshots PRIVATE radexo_window_scenes)
+# The rendering test runs at twice the pixels (its own default) and once more
+# at one and a half.
+if(TARGET window_rendering_test)
+    target_link_libraries(window_rendering_test PRIVATE radexo_window_scenes)
+    gtest_discover_tests(window_rendering_test TEST_PREFIX "scale_1.5." DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "RADEXO_TEST_SCALE=1.5")
 endif()
 
 # The icons and the installation: program, icon, desktop entry, metainfo, .deb.

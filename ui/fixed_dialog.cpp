@@ -1,5 +1,7 @@
 #include "ui/fixed_dialog.h"
 
+#include "ui/window_style.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QVariant>
@@ -31,6 +33,7 @@ void MakeFixedDialog(QWidget* window, int clientWidth, int clientHeight) {
                            Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
                            Qt::MSWindowsFixedSizeDialogHint);
     window->setFixedSize(clientWidth, clientHeight);
+    UseFieldColours(window);
 }
 
 QString LabelLines(const QString& designText) {

@@ -22,14 +22,19 @@ QString Css(const QColor& colour) {
     return colour.name(QColor::HexRgb);
 }
 
+// The page's style sheet keeps its labels from inheriting the page's colours
+// (they would take the desktop's), so each label is given them.
+QLabel* OnPage(QLabel* label) {
+    UsePageColours(label);
+    return label;
+}
+
 }  // namespace
 
 void MakeHelpWindow(QWidget* window, const QString& caption, int clientWidth, int clientHeight) {
     window->setWindowTitle(caption);
     window->setFont(DesignFont(kSongFont, kTextSize));
-    QPalette white = window->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    window->setPalette(white);
+    UsePageColours(window);
     window->setAutoFillBackground(true);
     // Group captions sit on the frame's upper line, as in a printed page, so
     // the text below them has the room of the group's whole height.
@@ -42,7 +47,7 @@ void MakeHelpWindow(QWidget* window, const QString& caption, int clientWidth, in
 }
 
 QLabel* MakeTitle(QWidget* parent, const QString& text, int left, int top) {
-    auto* title = new QLabel(text, parent);
+    auto* title = OnPage(new QLabel(text, parent));
     title->setObjectName(QStringLiteral("title"));
     title->setFont(DesignFont(kHeiFont, 16));
     title->setAlignment(Qt::AlignCenter);
@@ -79,7 +84,7 @@ QString Block(const QString& runs) {
 }
 
 QLabel* MakeParagraph(QWidget* parent, const QString& name, const QString& blocks) {
-    auto* paragraph = new QLabel(parent);
+    auto* paragraph = OnPage(new QLabel(parent));
     paragraph->setFont(DesignFont(kSongFont, kTextSize));
     paragraph->setTextFormat(Qt::RichText);
     paragraph->setWordWrap(true);

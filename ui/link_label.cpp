@@ -50,8 +50,11 @@ LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setTextFormat(Qt::PlainText);
+    // The link colour of the window it sits in: a style sheet there keeps
+    // the label itself from inheriting it.
     QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, colours.color(QPalette::Link));
+    colours.setColor(QPalette::WindowText,
+                     (parent ? parent->palette() : colours).color(QPalette::Link));
     setPalette(colours);
     QFont underlined = font();
     underlined.setUnderline(true);

@@ -34,6 +34,12 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
             if (column == 0)
                 return QApplication::palette().button();
             return {};
+        case Qt::ForegroundRole:
+            // Its text in the header's colour, readable on that background
+            // whatever the theme.
+            if (column == 0)
+                return QApplication::palette().buttonText();
+            return {};
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         default:

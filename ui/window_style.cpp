@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QPointer>
@@ -47,7 +48,37 @@ QFont DesignFont(const QString& family, int pixelSize, bool bold) {
     return font;
 }
 
+namespace {
+
+// The light colours of the design, as a light desktop gives them: fields
+// white (a little grey when disabled), text black, links blue.
+void SetLight(QPalette& colours, QPalette::ColorRole role, const QColor& enabled,
+              const QColor& disabled) {
+    colours.setColor(QPalette::Active, role, enabled);
+    colours.setColor(QPalette::Inactive, role, enabled);
+    colours.setColor(QPalette::Disabled, role, disabled);
+}
+
+}  // namespace
+
+void UseFieldColours(QWidget* window) {
+    QPalette colours = window->palette();
+    SetLight(colours, QPalette::Base, Qt::white, QColor(239, 239, 239));
+    SetLight(colours, QPalette::AlternateBase, QColor(247, 247, 247), QColor(247, 247, 247));
+    SetLight(colours, QPalette::Text, Qt::black, QColor(190, 190, 190));
+    window->setPalette(colours);
+}
+
+void UsePageColours(QWidget* window) {
+    QPalette colours = window->palette();
+    SetLight(colours, QPalette::Window, Qt::white, Qt::white);
+    SetLight(colours, QPalette::WindowText, Qt::black, QColor(190, 190, 190));
+    SetLight(colours, QPalette::Link, Qt::blue, Qt::blue);
+    window->setPalette(colours);
+}
+
 void MakeFixedWindow(QWidget* window, int clientWidth, int clientHeight) {
+    UseFieldColours(window);
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                            Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -106,6 +137,8 @@ QPixmap EmbeddedPicture(const QString& name, int size) {
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
 }
+
+constexpr int kLargestWindowIcon = std::max({RADEXO_WINDOW_ICON_SCALED_SIZES});
 
 QIcon RenderedIcon(const QString& name, std::initializer_list<int> sizes) {
     QIcon icon;
@@ -200,9 +233,21 @@ void InstallProgramStyle() {
 }
 
 QIcon ProgramIcon() {
-    // One size only: window managers scale it, and the desktop shows the
-    // installed icons of every size beside the desktop entry.
-    return RenderedIcon(QStringLiteral("radexo"), {RADEXO_WINDOW_ICON_SIZE});
+    // One size on an unscaled screen: window managers scale it, and the
+    // desktop shows the installed icons of every size beside the desktop
+    // entry. A screen scaled above 1 draws the icon from more pixels, so the
+    // smallest compiled-in size that covers them is added, read only there.
+    QIcon icon = RenderedIcon(QStringLiteral("radexo"), {RADEXO_WINDOW_ICON_SIZE});
+    const qreal scale = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    if (scale <= 1.0)
+        return icon;
+    for (int size : {RADEXO_WINDOW_ICON_SCALED_SIZES}) {
+        if (size >= RADEXO_WINDOW_ICON_SIZE * scale || size == kLargestWindowIcon) {
+            icon.addPixmap(EmbeddedPicture(QStringLiteral("radexo"), size));
+            break;
+        }
+    }
+    return icon;
 }
 
 QIcon RecorderManualIcon() {

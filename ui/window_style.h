@@ -1,4 +1,5 @@
-// Fonts and window frames shared by every window.
+// Fonts, colours, window frames and the program's pictures shared by every
+// window.
 //
 // The windows name the fonts of their design ("MS Sans Serif", "黑体",
 // "宋体"); these names are mapped once to installed families with CJK
@@ -26,8 +27,19 @@ void InstallFontSubstitutions();
 QFont DesignFont(const QString& family, int pixelSize, bool bold = false);
 
 // A fixed-size window with a client area of width × height pixels, a system
-// menu and a minimize button but no maximize button.
+// menu and a minimize button but no maximize button, its fields in the
+// design's colours (UseFieldColours).
 void MakeFixedWindow(QWidget* window, int clientWidth, int clientHeight);
+
+// The design draws every edit box, grid and memo black on white, and its grey
+// prompts and coloured notes are chosen for that white: set on a window, these
+// colours reach every such control in it that sets none of its own, whatever
+// the desktop's theme. Window backgrounds, labels, buttons and menus follow
+// the theme.
+void UseFieldColours(QWidget* window);
+
+// A page of help text: black on white, its links blue, whatever the theme.
+void UsePageColours(QWidget* window);
 
 // Places a window at the centre of the desktop.
 void CentreOnDesktop(QWidget* window);
