@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -37,12 +38,7 @@ QFont PictureFont(bool bold = false) {
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("picture"));
     setAccessibleName(QStringLiteral("逼近图示"));
-    // The picture keeps its own colours, black on white, whatever the theme.
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    setPalette(palette);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(PictureFont());
 }
 
@@ -81,8 +77,11 @@ void PictureView::relayout() {
     update();
 }
 
-void PictureView::paintEvent(QPaintEvent*) {
+void PictureView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    // White behind the picture whatever the theme: its colours are drawn
+    // for white, as in the PNG and SVG files.
+    painter.fillRect(event->rect(), Qt::white);
     Paint(painter, layout_);
 }
 

@@ -97,12 +97,12 @@ grep -qx "shown TForm1: Radexo V1.1 Made By Vornak" <<<"$out" || fail "main wind
 # The window icon is the one size compiled into the program.
 grep -qx "icon 64" <<<"$out" || fail "the window icon is not the one 64-pixel picture"
 # Until the main window is shown, the start loads only what that window
-# needs: no icon engine (the icons are pictures, not SVG), no font of the
-# other windows (the Song face's serif CJK) and no thread besides the main
-# one. The image-format plugins are Qt's own doing: its menu bar reads its
-# extension button's picture by file name.
-if grep -E "^plugin iconengines/" <<<"$out"; then
-    fail "the start loads an icon engine"
+# needs: no icon engine and no image-format plugin (the icons are pictures
+# read with their format named, and the style's own pictures wait in the
+# pixmap cache), no font of the other windows (the Song face's serif CJK) and
+# no thread besides the main one.
+if grep -E "^plugin (iconengines|imageformats)/" <<<"$out"; then
+    fail "the start loads an icon engine or an image-format plugin"
 fi
 grep -q "^font-file " <<<"$out" || fail "no font file seen: the probe cannot tell"
 if grep -E "^font-file .*(Serif|SimSun|simsun)" <<<"$out"; then

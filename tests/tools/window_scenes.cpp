@@ -22,7 +22,7 @@ bool Show(QWidget* window, const QString& name, const Visit& visit) {
     return visit(window, name);
 }
 
-// The approximation window after the typical run.
+// The approximation window after the typical run, and the picture of it.
 bool ApproximationRun(WindowSet& windows, const Visit& visit) {
     TForm2* form2 = windows.form2();
     for (const char* name : {"xextracted", "xtime"}) {
@@ -31,7 +31,14 @@ bool ApproximationRun(WindowSet& windows, const Visit& visit) {
         SetTextColour(field, kTextColour);
     }
     form2->gotorootClick();
-    const bool ok = Show(form2, QStringLiteral("Form2-run"), visit);
+    bool ok = Show(form2, QStringLiteral("Form2-run"), visit);
+    // Its picture (逼近图示), opened from the window's menu.
+    form2->showpictureClick();
+    QCoreApplication::processEvents();
+    if (auto* picture = form2->findChild<QWidget*>(QStringLiteral("ApproximationPictureWindow"))) {
+        ok = visit(picture, QStringLiteral("ApproximationPicture-run")) && ok;
+        picture->hide();
+    }
     form2->hide();
     return ok;
 }

@@ -1,7 +1,7 @@
 // Every window of the program as a user meets it, for the screenshot tool and
 // the rendering test: the windows as they look after start, the approximation
 // window after the typical run (radicand 2, index 2, bound 0.1) so long result
-// lines show, both recorders with a few rows of data and a two-line
+// lines show, and the picture of that run, both recorders with a few rows of data and a two-line
 // introduction, the row and fill dialogs as a recorder opens them, and the
 // recorders' format and file properties dialogs as each recorder opens them.
 #pragma once
