@@ -1,9 +1,11 @@
 # The windows (radexo_ui), the program (radexo), the UI tests and the startup benchmark.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Test)
 set(CMAKE_AUTOMOC ON)
 
 add_library(radexo_ui STATIC ${RADEXO_UI_SOURCES})
-target_link_libraries(radexo_ui PUBLIC radexo_core Qt6::Widgets)
+# Print support is linked, but its printers and plugins are made only when
+# a print command is used.
+target_link_libraries(radexo_ui PUBLIC radexo_core Qt6::Widgets Qt6::PrintSupport)
 set_target_properties(radexo_ui PROPERTIES AUTOMOC ON)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/app/main.cpp)

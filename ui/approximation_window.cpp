@@ -11,6 +11,7 @@
 #include "core/calculator.h"
 #include "core/result_file.h"
 #include "core/root_approximation.h"
+#include "ui/print_commands.h"
 #include "ui/prompted_field.h"
 #include "ui/result_memo_view.h"
 #include "ui/utf8.h"
@@ -27,7 +28,6 @@ constexpr int kControlFontSize = 12;
 const QString kResultFilter =
     QStringLiteral("求根结果文件(*.rtresult)|*.rtresult|文本文件(*.txt)|*.txt");
 
-
 }  // namespace
 
 TForm2::TForm2(WindowSet&) {
@@ -36,6 +36,7 @@ TForm2::TForm2(WindowSet&) {
     savecontent_.filter = kResultFilter;
     savecontent_.defaultExtension = QStringLiteral("rtresult");
     opencontent_.filter = kResultFilter;
+    pdfdialog_ = PdfFileDialog();
 }
 
 void TForm2::setVisible(bool visible) {
@@ -123,6 +124,18 @@ void TForm2::createActions() {
     saving_ = action(QStringLiteral("saving"), QStringLiteral("保存"), Qt::Key_F3);
     adding_ = action(QStringLiteral("adding"), QStringLiteral("添加"), Qt::Key_F6);
     clearing_ = action(QStringLiteral("clearing"), QStringLiteral("清除"), Qt::Key_F4);
+
+    // The print commands are the memo's, in its context menu; Ctrl+P, which
+    // no command of the window takes, prints from anywhere in the window.
+    printpreview_ = new QAction(QStringLiteral("打印预览…"), this);
+    printpreview_->setObjectName(QStringLiteral("printpreview"));
+    print_ = new QAction(QStringLiteral("打印…"), this);
+    print_->setObjectName(QStringLiteral("print"));
+    print_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    addAction(print_);
+    exportpdf_ = new QAction(QStringLiteral("导出PDF…"), this);
+    exportpdf_->setObjectName(QStringLiteral("exportpdf"));
+    jieguocontent_->setExtraActions({printpreview_, print_, exportpdf_});
 }
 
 void TForm2::createMenus() {
@@ -169,6 +182,9 @@ void TForm2::connectControls() {
     connect(saving_, &QAction::triggered, this, &TForm2::savingClick);
     connect(adding_, &QAction::triggered, this, &TForm2::addingClick);
     connect(clearing_, &QAction::triggered, this, &TForm2::clearingClick);
+    connect(printpreview_, &QAction::triggered, this, &TForm2::printpreviewClick);
+    connect(print_, &QAction::triggered, this, &TForm2::printClick);
+    connect(exportpdf_, &QAction::triggered, this, &TForm2::exportpdfClick);
 }
 
 void TForm2::xextractedEnter() {
@@ -273,6 +289,24 @@ void TForm2::addingClick() {
 
 void TForm2::clearingClick() {
     clearMemo();
+}
+
+// ---- the memo on paper ----------------------------------------------------------
+
+DocumentMaker TForm2::memoMaker() const {
+    return [this] { return MemoDocument(lines_, title_->text()); };
+}
+
+void TForm2::printpreviewClick() {
+    PreviewCommand(this, memoMaker());
+}
+
+void TForm2::printClick() {
+    PrintCommand(this, memoMaker());
+}
+
+void TForm2::exportpdfClick() {
+    ExportPdfCommand(pdfdialog_, memoMaker());
 }
 
 }  // namespace radexo::ui

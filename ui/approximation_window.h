@@ -10,6 +10,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ class QPushButton;
 
 namespace radexo::ui {
 
+class PrintedDocument;
 class ResultMemoView;
 class WindowSet;
 
@@ -42,6 +45,10 @@ public:
     void savingClick();
     void addingClick();
     void clearingClick();
+    // The memo on paper, from the memo's context menu (Ctrl+P prints).
+    void printpreviewClick();
+    void printClick();
+    void exportpdfClick();
 
     // The radicand field's prompted-field handlers.
     void xextractedEnter();
@@ -61,6 +68,7 @@ public:
     // The dialogs, for the names they remember.
     FileDialog& savecontent() { return savecontent_; }
     FileDialog& opencontent() { return opencontent_; }
+    FileDialog& pdfdialog() { return pdfdialog_; }
 
 private:
     // Builds the controls, menus and connections once.
@@ -72,6 +80,8 @@ private:
     void connectControls();
 
     void appendLines(const std::vector<std::string>& lines);
+    // Makes the memo's printed document when a print command asks.
+    std::function<std::unique_ptr<PrintedDocument>()> memoMaker() const;
     void clearMemo();
 
     QLabel* title_ = nullptr;
@@ -89,9 +99,13 @@ private:
     QAction* saving_ = nullptr;
     QAction* adding_ = nullptr;
     QAction* clearing_ = nullptr;
+    QAction* printpreview_ = nullptr;
+    QAction* print_ = nullptr;
+    QAction* exportpdf_ = nullptr;
 
     FileDialog savecontent_;
     FileDialog opencontent_;
+    FileDialog pdfdialog_;
     ResultLines lines_;
     bool built_ = false;
 };

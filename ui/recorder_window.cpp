@@ -112,6 +112,9 @@ const Command kCommands[] = {
     // After the recorder's own file commands, and at the end of the menu bar.
     {"importcsv", "导入CSV…", {}, "file", &RecorderWindow::importcsvClick, true},
     {"exportcsv", "导出CSV…", {}, "file", &RecorderWindow::exportcsvClick},
+    {"printpreview", "打印预览…", {}, "file", &RecorderWindow::printpreviewClick, true},
+    {"print", "打印…", Qt::CTRL | Qt::Key_P, "file", &RecorderWindow::printClick},
+    {"exportpdf", "导出PDF…", {}, "file", &RecorderWindow::exportpdfClick},
     // Ctrl+V pastes in the grid itself (an open cell editor keeps its own keys).
     {"paste", "粘贴\tCtrl+V", {}, "edit", &RecorderWindow::pasteClick},
 };
