@@ -47,6 +47,10 @@ endif()
 if(TARGET memo_bench)
     target_link_libraries(memo_bench PRIVATE radexo_ui)
 endif()
+# The print benchmark opens a recorder's print preview.
+if(TARGET print_bench)
+    target_link_libraries(print_bench PRIVATE radexo_ui)
+endif()
 # The recorder benchmark types into the grid with QTest.
 if(TARGET recorder_bench)
     target_link_libraries(recorder_bench PRIVATE radexo_ui Qt6::Test)

@@ -259,7 +259,8 @@ void PrintedDocument::layOut(const QPageLayout& layout) {
 
 void PrintedDocument::paintPage(QPainter& painter, int page) const {
     painter.save();
-    painter.setClipRect(QRectF(QPointF(0, 0), body_));
+    // The lines along the body's edges are drawn whole.
+    painter.setClipRect(QRectF(QPointF(0, 0), body_).adjusted(-1, -1, 1, 1));
     paintBody(painter, page);
     painter.restore();
     painter.save();
