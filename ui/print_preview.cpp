@@ -65,6 +65,12 @@ void PreviewPages::scrollToPage(int page) {
     verticalScrollBar()->setValue(std::clamp(page, 0, document_.pageCount() - 1) * pagePitch());
 }
 
+void PreviewPages::relaidOut() {
+    updateScrollRange();
+    viewport()->update();
+    emit currentPageChanged(currentPage());
+}
+
 void PreviewPages::resizeEvent(QResizeEvent* event) {
     const int page = currentPage();
     QAbstractScrollArea::resizeEvent(event);
@@ -122,8 +128,10 @@ PrintPreview::PrintPreview(std::unique_ptr<PrintedDocument> document, QWidget* p
     column->addLayout(bar);
     column->addWidget(pages_, 1);
 
-    connect(print_, &QPushButton::clicked, this,
-            [this] { Guarded([this] { PrintWithDialog(*document_, this); }); });
+    connect(print_, &QPushButton::clicked, this, [this] {
+        Guarded([this] { PrintWithDialog(*document_, this); });
+        pages_->relaidOut();
+    });
     connect(close_, &QPushButton::clicked, this, &QDialog::close);
     connect(pages_, &PreviewPages::currentPageChanged, this, &PrintPreview::showPage);
     showPage(0);

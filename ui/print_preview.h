@@ -31,6 +31,8 @@ public:
     void scrollToPage(int page);
     // How many pages the last paint drew.
     int pagesPainted() const { return pagesPainted_; }
+    // The document was laid out again (printed on other paper): new pages.
+    void relaidOut();
 
 signals:
     void currentPageChanged(int page);

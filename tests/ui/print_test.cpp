@@ -20,6 +20,7 @@
 
 #include "support/ui_test.h"
 #include "ui/approximation_window.h"
+#include "ui/calculator_window.h"
 #include "ui/print_document.h"
 #include "ui/print_preview.h"
 #include "ui/recorder_window.h"
@@ -101,6 +102,9 @@ TEST_F(PrintTest, ARecorderTableOfThreePagesExportsToPdf) {
         return document->pageCount();
     });
     w->table().SetDataRowCount(rows);
+    // A text longer than its column is cut short with "…".
+    const std::string wide = "1234567890" + std::string(200, '5');
+    w->table().setCell(3, 1, wide);
     w->table().ApplyEdit(1, rows, "2");
     w->table().ApplyEdit(2, rows, "10");
     w->table().setTitle("一月的乘方");
@@ -126,6 +130,9 @@ TEST_F(PrintTest, ARecorderTableOfThreePagesExportsToPdf) {
         text.contains(QRegularExpression(QStringLiteral("\\b%1\\s+2\\s+10\\s+1024\\b").arg(rows))))
         << text.right(400).toStdString();
     EXPECT_TRUE(text.contains(Searchable(QStringLiteral("第 3 页，共 3 页"))));
+    const QString cut = QRegularExpression::escape(Searchable(QStringLiteral("…")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b1234567890(5+)") + cut)));
+    EXPECT_FALSE(text.contains(QString::fromStdString(wide)));
     // Nothing beside the file in its folder: the temporary file took its place.
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("表.pdf")});
 }
@@ -257,6 +264,17 @@ TEST_F(PrintTest, APreviewOfAHundredThousandRowsPaintsOnlyThePagesInSight) {
     EXPECT_EQ(preview->document().pageCount(), pages);
     preview->close();
     Settle();
+}
+
+TEST_F(PrintTest, ShowingTheWindowsLoadsNoPrinterSupport) {
+    // What a start shows, and the print commands' windows built: no printer
+    // plugin is loaded until a printer is asked for.
+    Activate(windows().form1());
+    recorder();
+    Activate(windows().form2());
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("printsupport/"));
 }
 
 TEST_F(PrintTest, CtrlPIsACommandKeyOfTheGridAndPrintsInTheMemo) {
