@@ -21,8 +21,6 @@ void RecorderWindow::printClick() {
 }
 
 void RecorderWindow::exportpdfClick() {
-    if (pdfDialog_.filter.isEmpty())
-        pdfDialog_ = PdfFileDialog();
     ExportPdfCommand(pdfDialog_, TableMaker(table_));
 }
 

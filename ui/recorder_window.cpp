@@ -15,6 +15,7 @@
 #include "core/record_file.h"
 #include "core/table_text.h"
 #include "core/text_file.h"
+#include "ui/print_commands.h"
 #include "ui/record_table_model.h"
 #include "ui/status_panels.h"
 #include "ui/utf8.h"
@@ -135,6 +136,7 @@ RecorderWindow::RecorderWindow(RecorderKind kind, DialogLookup dialogs)
     openDialog_.filter = ToQString(facts_.fileFilter);
     csvDialog_.filter = QStringLiteral("CSV文件(*.csv)|*.csv");
     csvDialog_.fileName = ToQString(facts_.initialTitle) + QStringLiteral(".csv");
+    pdfDialog_ = PdfFileDialog();
     createCommands();
 }
 
