@@ -5,7 +5,9 @@
 // same cells it paints (the rows of the pages in sight, four cells each)
 // drawn into an image of the preview's size. Painting every page up front,
 // as a preview that records all pages before it shows any would, is measured
-// once as a note. Medians in wall and processor time.
+// once as a note, and so is the preview of a memo of 100,000 typical
+// approximation lines (every line measured to count its printed lines).
+// Medians in wall and processor time.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -62,6 +64,36 @@ void BM_PreviewOpen(benchmark::State& state) {
     }
     state.counters["pages"] = pages;
     state.counters["cells_in_sight"] = gCellsInSight;
+}
+
+// Typical approximation lines, Chinese and ASCII, as the memo holds them.
+ResultLines MemoLines(int count) {
+    std::vector<std::string> v;
+    for (int i = 0; static_cast<int>(v.size()) < count; ++i) {
+        const std::string a = std::to_string(1 + i % 9) + "." + std::to_string(i % 1000);
+        const std::string b = std::to_string(1 + i % 9) + "." + std::to_string(i % 1000 + 1);
+        v.push_back(std::string(50, '*'));
+        v.push_back("x^2=" + std::to_string(i) + ".\n");
+        v.push_back("如果x为正数：");
+        v.push_back("→又因为" + a + "^2=1.9881<2，" + b + "^2=2.0164>2，所以" + a + "<x<" + b +
+                    "。");
+        v.push_back("→因此x大约是" + a + "或" + b + "。");
+    }
+    v.resize(static_cast<std::size_t>(count));
+    return ResultLines(v);
+}
+
+void BM_MemoPreviewOpen(benchmark::State& state) {
+    const ResultLines lines = MemoLines(static_cast<int>(state.range(0)));
+    int pages = 0;
+    for (auto _ : state) {
+        PrintPreview* preview =
+            ShowPrintPreview(MemoDocument(lines, QStringLiteral("memo")), nullptr);
+        preview->pages()->viewport()->grab();
+        pages = preview->document().pageCount();
+        delete preview;
+    }
+    state.counters["pages"] = pages;
 }
 
 void BM_PaintTextBaseline(benchmark::State& state) {
@@ -123,6 +155,7 @@ public:
 
 BENCHMARK(BM_PreviewOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintTextBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoPreviewOpen)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AllPagesUpFront)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
@@ -161,6 +194,12 @@ int main(int argc, char** argv) {
             Median(base.cpu), Median(open.wall) / Median(base.wall),
             Median(open.cpu) / Median(base.cpu));
     }
+    const Times& memo = gTimes["BM_MemoPreviewOpen"];
+    if (!memo.wall.empty())
+        std::printf(
+            "note: the preview of a memo of 100,000 lines opens in %.0f ms (processor "
+            "%.0f ms)\n",
+            Median(memo.wall), Median(memo.cpu));
     const Times& all = gTimes["BM_AllPagesUpFront"];
     if (!all.wall.empty())
         std::printf("note: every page painted up front takes %.0f ms (processor %.0f ms)\n",

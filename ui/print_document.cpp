@@ -192,8 +192,13 @@ protected:
         std::vector<std::int64_t> printed;
         printed.reserve(lines_.size());
         for (const std::string_view line : lines_) {
+            const QString shown = ResultMemoView::ShownLine(line);
+            if (fitsOneLine(shown)) {
+                printed.push_back(1);
+                continue;
+            }
             QTextLayout layout;
-            printed.push_back(layOut(layout, ResultMemoView::ShownLine(line)));
+            printed.push_back(layOut(layout, shown));
         }
         pages_.emplace(printed, UnitsDown(body.height()) / UnitsUp(pitch_));
         return ToPageCount(pages_->pageCount());
@@ -207,8 +212,15 @@ protected:
         qreal top = 0;
         std::int64_t part = start.part;
         for (std::size_t line = start.line; left > 0 && line < lines_.size(); ++line, part = 0) {
+            const QString shown = ResultMemoView::ShownLine(lines_[line]);
+            if (fitsOneLine(shown)) {
+                painter.drawText(QPointF(0, top + QFontMetricsF(font_).ascent()), shown);
+                --left;
+                top += pitch;
+                continue;
+            }
             QTextLayout layout;
-            layOut(layout, ResultMemoView::ShownLine(lines_[line]));
+            layOut(layout, shown);
             // An empty line takes its place and shows nothing.
             const std::int64_t count = std::max(layout.lineCount(), 1);
             for (; part < count && left > 0; ++part, --left, top += pitch) {
@@ -222,6 +234,26 @@ protected:
     }
 
 private:
+    // Whether a line surely fits the page's width: no break of its own, and
+    // its characters' advances, each measured once, well inside the width.
+    // Most memo lines are short, so most of a long memo is counted without
+    // laying a line out; the pages are painted by the same rule.
+    bool fitsOneLine(const QString& shown) const {
+        if (advances_.empty())
+            advances_.assign(0x10000, -1);
+        const QFontMetricsF metrics(font_);
+        qreal width = 0;
+        for (const QChar c : shown) {
+            if (c.isSurrogate() || c == QChar::LineSeparator)
+                return false;
+            qreal& advance = advances_[c.unicode()];
+            if (advance < 0)
+                advance = metrics.horizontalAdvance(c);
+            width += advance;
+        }
+        return width <= kSureFit * width_;
+    }
+
     // Lays a line out at the page width; returns its printed lines.
     std::int64_t layOut(QTextLayout& layout, const QString& text) const {
         layout.setText(text);
@@ -238,8 +270,13 @@ private:
         return std::max(layout.lineCount(), 1);
     }
 
+    // The share of the width a line measured character by character may
+    // take and still surely fit when laid out whole.
+    static constexpr qreal kSureFit = 0.9;
+
     ResultLines lines_;
     QFont font_;
+    mutable std::vector<qreal> advances_;
     qreal width_ = 0;
     qreal pitch_ = 1;
     std::optional<MemoPagination> pages_;
