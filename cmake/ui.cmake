@@ -1,9 +1,11 @@
 # The windows (radexo_ui), the program (radexo), the UI tests and the startup benchmark.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Test)
 set(CMAKE_AUTOMOC ON)
 
 add_library(radexo_ui STATIC ${RADEXO_UI_SOURCES})
-target_link_libraries(radexo_ui PUBLIC radexo_core Qt6::Widgets)
+# Print support is linked, but its printers and plugins are made only when
+# a print command is used.
+target_link_libraries(radexo_ui PUBLIC radexo_core Qt6::Widgets Qt6::PrintSupport)
 set_target_properties(radexo_ui PROPERTIES AUTOMOC ON)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/app/main.cpp)
@@ -48,6 +50,10 @@ endif()
 # The picture benchmark paints the approximation picture as its window does.
 if(TARGET picture_bench)
     target_link_libraries(picture_bench PRIVATE radexo_ui)
+endif()
+# The print benchmark opens a recorder's print preview.
+if(TARGET print_bench)
+    target_link_libraries(print_bench PRIVATE radexo_ui)
 endif()
 # The recorder benchmark types into the grid with QTest.
 if(TARGET recorder_bench)

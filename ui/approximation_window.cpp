@@ -12,6 +12,7 @@
 #include "core/result_file.h"
 #include "core/root_approximation.h"
 #include "ui/approximation_picture_window.h"
+#include "ui/print_commands.h"
 #include "ui/prompted_field.h"
 #include "ui/result_memo_view.h"
 #include "ui/utf8.h"
@@ -36,6 +37,7 @@ TForm2::TForm2(WindowSet&) {
     savecontent_.filter = kResultFilter;
     savecontent_.defaultExtension = QStringLiteral("rtresult");
     opencontent_.filter = kResultFilter;
+    pdfdialog_ = PdfFileDialog();
 }
 
 void TForm2::setVisible(bool visible) {
@@ -124,6 +126,19 @@ void TForm2::createActions() {
     adding_ = action(QStringLiteral("adding"), QStringLiteral("添加"), Qt::Key_F6);
     clearing_ = action(QStringLiteral("clearing"), QStringLiteral("清除"), Qt::Key_F4);
     showpicture_ = action(QStringLiteral("showpicture"), QStringLiteral("逼近图示"), Qt::Key_F9);
+
+    // The print commands are the memo's, in its context menu; Ctrl+P, which
+    // no command of the window takes, prints from anywhere in the window.
+    printpreview_ = new QAction(QStringLiteral("打印预览…"), this);
+    printpreview_->setObjectName(QStringLiteral("printpreview"));
+    print_ = new QAction(QStringLiteral("打印…"), this);
+    print_->setObjectName(QStringLiteral("print"));
+    print_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    addAction(print_);
+    exportpdf_ = new QAction(QStringLiteral("导出PDF…"), this);
+    exportpdf_->setObjectName(QStringLiteral("exportpdf"));
+    // The picture opens from the memo's context menu too.
+    jieguocontent_->setExtraActions({showpicture_, printpreview_, print_, exportpdf_});
 }
 
 void TForm2::createMenus() {
@@ -178,6 +193,9 @@ void TForm2::connectControls() {
         caretLine_ = line;
         updatePicture();
     });
+    connect(printpreview_, &QAction::triggered, this, &TForm2::printpreviewClick);
+    connect(print_, &QAction::triggered, this, &TForm2::printClick);
+    connect(exportpdf_, &QAction::triggered, this, &TForm2::exportpdfClick);
 }
 
 void TForm2::xextractedEnter() {
@@ -310,6 +328,24 @@ void TForm2::addingClick() {
 
 void TForm2::clearingClick() {
     clearMemo();
+}
+
+// ---- the memo on paper ----------------------------------------------------------
+
+DocumentMaker TForm2::memoMaker() const {
+    return [this] { return MemoDocument(lines_, title_->text()); };
+}
+
+void TForm2::printpreviewClick() {
+    PreviewCommand(this, memoMaker());
+}
+
+void TForm2::printClick() {
+    PrintCommand(this, memoMaker());
+}
+
+void TForm2::exportpdfClick() {
+    ExportPdfCommand(pdfdialog_, memoMaker());
 }
 
 }  // namespace radexo::ui

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ class QPushButton;
 namespace radexo::ui {
 
 class ApproximationPictureWindow;
+class PrintedDocument;
 class ResultMemoView;
 class WindowSet;
 
@@ -46,6 +49,10 @@ public:
     void clearingClick();
     // Opens the picture of the run (逼近图示), which then follows the memo.
     void showpictureClick();
+    // The memo on paper, from the memo's context menu (Ctrl+P prints).
+    void printpreviewClick();
+    void printClick();
+    void exportpdfClick();
 
     // The radicand field's prompted-field handlers.
     void xextractedEnter();
@@ -69,6 +76,7 @@ public:
     // The dialogs, for the names they remember.
     FileDialog& savecontent() { return savecontent_; }
     FileDialog& opencontent() { return opencontent_; }
+    FileDialog& pdfdialog() { return pdfdialog_; }
 
 private:
     // Builds the controls, menus and connections once.
@@ -80,6 +88,8 @@ private:
     void connectControls();
 
     void appendLines(const std::vector<std::string>& lines);
+    // Makes the memo's printed document when a print command asks.
+    std::function<std::unique_ptr<PrintedDocument>()> memoMaker() const;
     void clearMemo();
     // Redraws the picture when it is shown: of the caret's run once the user
     // moved the caret, else of the last run.
@@ -106,9 +116,13 @@ private:
     std::optional<std::string> lastRefusal_;
     // The caret's line once the user moved it since the memo last changed.
     std::optional<std::size_t> caretLine_;
+    QAction* printpreview_ = nullptr;
+    QAction* print_ = nullptr;
+    QAction* exportpdf_ = nullptr;
 
     FileDialog savecontent_;
     FileDialog opencontent_;
+    FileDialog pdfdialog_;
     ResultLines lines_;
     bool built_ = false;
 };

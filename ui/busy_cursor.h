@@ -2,6 +2,7 @@
 // recompute over a million rows): shown while the object lives.
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace radexo::ui {

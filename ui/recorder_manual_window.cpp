@@ -146,7 +146,8 @@ void TForm52::createControls() {
           Plain(QStringLiteral("单击“文件”菜单中的“保存”（F3），选择文件名和保存类型。建议保存为"
                                "cfini或kfini文件，以免记录被无意中修改。")));
 
-    Group(this, QStringLiteral("openrecords"), QStringLiteral("读取已保存的记录"), 683, 518, 259, 74,
+    Group(this, QStringLiteral("openrecords"), QStringLiteral("读取已保存的记录"), 683, 518, 259,
+          74,
           Plain(QStringLiteral("单击“文件”菜单中的“打开”（F5），选择已保存的记录文件，其中的记录"
                                "连同格式、标题和简介会替换当前表格的内容。")));
 
@@ -157,6 +158,11 @@ void TForm52::createControls() {
                                "栏中。"),
                 kBlue)));
     PlaceParagraph(closing, 686, 604, 252);
+
+    QLabel* printing = MakeParagraph(
+        this, QStringLiteral("printing"),
+        Plain(QStringLiteral("打印表格：“文件”菜单中的“打印预览…”“打印…”（Ctrl+P）“导出PDF…”。")));
+    PlaceParagraph(printing, 686, closing->geometry().bottom() + 1, 252);
 }
 
 }  // namespace radexo::ui

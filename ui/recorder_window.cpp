@@ -15,6 +15,7 @@
 #include "core/record_file.h"
 #include "core/table_text.h"
 #include "core/text_file.h"
+#include "ui/print_commands.h"
 #include "ui/record_table_model.h"
 #include "ui/status_panels.h"
 #include "ui/utf8.h"
@@ -112,6 +113,9 @@ const Command kCommands[] = {
     // After the recorder's own file commands, and at the end of the menu bar.
     {"importcsv", "导入CSV…", {}, "file", &RecorderWindow::importcsvClick, true},
     {"exportcsv", "导出CSV…", {}, "file", &RecorderWindow::exportcsvClick},
+    {"printpreview", "打印预览…", {}, "file", &RecorderWindow::printpreviewClick, true},
+    {"print", "打印…", Qt::CTRL | Qt::Key_P, "file", &RecorderWindow::printClick},
+    {"exportpdf", "导出PDF…", {}, "file", &RecorderWindow::exportpdfClick},
     // Ctrl+V pastes in the grid itself (an open cell editor keeps its own keys).
     {"paste", "粘贴\tCtrl+V", {}, "edit", &RecorderWindow::pasteClick},
 };
@@ -132,6 +136,7 @@ RecorderWindow::RecorderWindow(RecorderKind kind, DialogLookup dialogs)
     openDialog_.filter = ToQString(facts_.fileFilter);
     csvDialog_.filter = QStringLiteral("CSV文件(*.csv)|*.csv");
     csvDialog_.fileName = ToQString(facts_.initialTitle) + QStringLiteral(".csv");
+    pdfDialog_ = PdfFileDialog();
     createCommands();
 }
 

@@ -112,6 +112,12 @@ public:
     void pasteClick();
     void importcsvClick();
     void exportcsvClick();
+    // The table on paper (ui/recorder_print.cpp): a preview, the print
+    // dialog, a PDF file.
+    void printpreviewClick();
+    void printClick();
+    void exportpdfClick();
+    FileDialog& pdfdialog() { return pdfDialog_; }
 
     // Reads a record file into the table / appends one (the file commands
     // after their dialogs and questions).
@@ -166,6 +172,7 @@ private:
     FileDialog saveDialog_;
     FileDialog openDialog_;
     FileDialog csvDialog_;
+    FileDialog pdfDialog_;
 };
 
 // The power recorder.

@@ -512,6 +512,10 @@ void ResultMemoView::contextMenuEvent(QContextMenuEvent* event) {
                                   this, [this] { selectAll(); });
     all->setShortcut(QKeySequence::SelectAll);
     all->setEnabled(!lines_.empty());
+    if (!extraActions_.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(extraActions_);
+    }
     menu.exec(event->globalPos());
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QList>
 #include <QString>
 #include <cstddef>
 #include <string_view>
@@ -21,6 +22,7 @@
 
 #include "core/result_file.h"
 
+class QAction;
 class QTextLayout;
 
 namespace radexo::ui {
@@ -46,6 +48,9 @@ public:
     bool hasSelection() const { return anchor_ != cursor_; }
     void selectAll();
     void copy() const;
+    // Commands of the owner that the context menu offers after its own,
+    // behind a separator.
+    void setExtraActions(const QList<QAction*>& actions) { extraActions_ = actions; }
 
     // How a line shows: line feeds and carriage returns inside it break the
     // line on screen without starting a new one.
@@ -120,6 +125,7 @@ private:
     void announceCursor() const;
 
     const ResultLines& lines_;
+    QList<QAction*> extraActions_;
     Position anchor_;
     Position cursor_;
     // Where each counted line starts in the joined text, and one more entry

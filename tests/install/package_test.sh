@@ -30,7 +30,7 @@ depends="$(dpkg-deb --field "$deb" Depends)"
 names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')"
 # The shared libraries found by dpkg-shlibdeps, and what the program looks up
 # at run time.
-for pkg in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
+for pkg in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
     qt6-translations-l10n fonts-noto-cjk; do
     grep -qxF "$pkg" <<<"$names" || fail "Depends lacks $pkg: $depends"
 done

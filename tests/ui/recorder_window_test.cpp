@@ -289,10 +289,12 @@ TEST_F(RecorderWindowTest, TheRootRecordersCreditFitsItsPanel) {
 TEST_F(RecorderWindowTest, MenuHasEveryEntryInOrderWithItsShortcut) {
     RecorderWindow* w = open(RecorderKind::Root);
     const std::vector<std::pair<QString, QStringList>> menus{
-        // The recorder's own entries first; the CSV commands after a separator.
+        // The recorder's own entries first; the CSV commands after a
+        // separator, then the print commands after another.
         {QStringLiteral("文件"),
          {"reading 打开 F5", "saving 保存 F3", "propertyshowing 属性 F8", "  ",
-          "importcsv 导入CSV… ", "exportcsv 导出CSV… "}},
+          "importcsv 导入CSV… ", "exportcsv 导出CSV… ", "  ", "printpreview 打印预览… ",
+          "print 打印… Ctrl+P", "exportpdf 导出PDF… "}},
         {QStringLiteral("记录"), {"adding 添加 F6", "clearing 清除 F4"}},
         {QStringLiteral("行"),
          {"addcol 添加一行 Ctrl+Ins", "delcol 删除一行 Ctrl+Del", "delcolall 删除所有行 Alt+D",

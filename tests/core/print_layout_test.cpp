@@ -1,0 +1,134 @@
+#include "core/print_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace radexo {
+namespace {
+
+// A page of 100 with a header of 10 and rows of 10 holds 9 rows, or 7 below
+// a title of 20.
+constexpr TablePageHeights kPage{100, 20, 10, 10};
+
+struct TableCase {
+    std::string name;
+    std::int64_t rows;
+    TablePageHeights heights;
+    std::int64_t pages;
+    std::int64_t titleOnlyPages;
+    // The rows of the first page that holds rows, and of the last page.
+    PageRows firstRowsPage;
+    PageRows lastPage;
+};
+
+const std::vector<TableCase> kTableCases = {
+    {"no rows: the title and header alone", 0, kPage, 1, 0, {1, 0}, {1, 0}},
+    {"one row", 1, kPage, 1, 0, {1, 1}, {1, 1}},
+    {"exactly one page", 7, kPage, 1, 0, {1, 7}, {1, 7}},
+    {"one row over", 8, kPage, 2, 0, {1, 7}, {8, 8}},
+    {"second page exactly full", 16, kPage, 2, 0, {1, 7}, {8, 16}},
+    {"one row over two pages", 17, kPage, 3, 0, {1, 7}, {17, 17}},
+    {"100,000 rows", 100'000, kPage, 1 + (100'000 - 7 + 8) / 9, 0, {1, 7}, {99'998, 100'000}},
+    {"no title", 9, {100, 0, 10, 10}, 1, 0, {1, 9}, {1, 9}},
+    {"a title that just leaves one row", 3, {100, 80, 10, 10}, 2, 0, {1, 1}, {2, 3}},
+    {"a title that leaves no row stands alone", 3, {100, 81, 10, 10}, 2, 1, {1, 3}, {1, 3}},
+    {"a title longer than two pages", 10, {100, 250, 10, 10}, 5, 3, {1, 9}, {10, 10}},
+    {"a row taller than the page still prints", 3, {100, 0, 10, 500}, 3, 0, {1, 1}, {3, 3}},
+    {"a header taller than the page", 2, {100, 0, 150, 10}, 2, 0, {1, 1}, {2, 2}},
+    {"zero heights count as one", 5, {0, 0, 0, 0}, 5, 0, {1, 1}, {5, 5}},
+};
+
+TEST(TablePagination, RowsFallOnPages) {
+    for (const TableCase& c : kTableCases) {
+        SCOPED_TRACE(c.name);
+        const TablePagination layout(c.rows, c.heights);
+        ASSERT_EQ(layout.pageCount(), c.pages);
+        EXPECT_EQ(layout.titleOnlyPages(), c.titleOnlyPages);
+        EXPECT_EQ(layout.rowsOn(c.titleOnlyPages), c.firstRowsPage);
+        EXPECT_EQ(layout.rowsOn(c.pages - 1), c.lastPage);
+        EXPECT_TRUE(layout.rowsOn(c.pages).empty());
+        EXPECT_TRUE(layout.rowsOn(-1).empty());
+        // Every row is on exactly one page, in order, and pageOfRow finds it.
+        std::int64_t next = 1;
+        for (std::int64_t page = 0; page < c.pages && c.rows <= 1000; ++page) {
+            EXPECT_EQ(layout.hasTitle(page), page == 0 || page < c.titleOnlyPages) << page;
+            const PageRows rows = layout.rowsOn(page);
+            if (rows.empty())
+                continue;
+            EXPECT_EQ(rows.first, next) << page;
+            for (std::int64_t row = rows.first; row <= rows.last; ++row)
+                EXPECT_EQ(layout.pageOfRow(row), page) << row;
+            next = rows.last + 1;
+        }
+        if (c.rows <= 1000) {
+            EXPECT_EQ(next, c.rows + 1);
+        }
+        EXPECT_EQ(layout.pageOfRow(c.rows > 0 ? c.rows : 1), c.pages - 1);
+    }
+}
+
+TEST(TablePagination, TheHeaderSitsBelowTheTitleOnlyWhereTheyShareAPage) {
+    const TablePagination shared(20, kPage);
+    EXPECT_EQ(shared.headerTop(0), 20);
+    EXPECT_EQ(shared.headerTop(1), 0);
+    const TablePagination alone(20, {100, 250, 10, 10});
+    EXPECT_EQ(alone.headerTop(3), 0);
+    // The title's parts follow each other down its pages.
+    EXPECT_EQ(alone.titleOffset(0), 0);
+    EXPECT_EQ(alone.titleOffset(2), 200);
+    EXPECT_FALSE(alone.hasRows(2));
+    EXPECT_TRUE(alone.hasRows(3));
+}
+
+struct MemoCase {
+    std::string name;
+    std::vector<std::int64_t> printedLines;
+    std::int64_t linesPerPage;
+    std::int64_t pages;
+    // Where each page starts, and how many printed lines each holds.
+    std::vector<MemoPlace> starts;
+    std::vector<std::int64_t> lines;
+};
+
+const std::vector<MemoCase> kMemoCases = {
+    {"empty memo: one empty page", {}, 5, 1, {{0, 0}}, {0}},
+    {"exactly one page", {1, 1, 1, 1, 1}, 5, 1, {{0, 0}}, {5}},
+    {"one line over", {1, 1, 1, 1, 1, 1}, 5, 2, {{0, 0}, {5, 0}}, {5, 1}},
+    {"a broken line carries on over the page's foot", {1, 1, 1, 4}, 5, 2, {{0, 0}, {3, 2}}, {5, 2}},
+    {"a line longer than two pages", {12, 1}, 5, 3, {{0, 0}, {0, 5}, {0, 10}}, {5, 5, 3}},
+    {"empty lines still take their place", {0, 0, 0}, 2, 2, {{0, 0}, {2, 0}}, {2, 1}},
+    {"a page of no room holds one line", {1, 1}, 0, 2, {{0, 0}, {1, 0}}, {1, 1}},
+};
+
+TEST(MemoPagination, PrintedLinesFlowOverPages) {
+    for (const MemoCase& c : kMemoCases) {
+        SCOPED_TRACE(c.name);
+        const MemoPagination layout(c.printedLines, c.linesPerPage);
+        ASSERT_EQ(layout.pageCount(), c.pages);
+        std::int64_t sum = 0;
+        for (std::int64_t page = 0; page < c.pages; ++page) {
+            EXPECT_EQ(layout.pageStart(page), c.starts[static_cast<size_t>(page)]) << page;
+            EXPECT_EQ(layout.linesOn(page), c.lines[static_cast<size_t>(page)]) << page;
+            sum += layout.linesOn(page);
+        }
+        // Nothing is lost and nothing printed twice.
+        EXPECT_EQ(sum, layout.printedLineCount());
+        EXPECT_EQ(layout.pageStart(c.pages), (MemoPlace{c.printedLines.size(), 0}));
+        EXPECT_EQ(layout.linesOn(c.pages), 0);
+    }
+}
+
+TEST(MemoPagination, AMillionLinesFindTheirPageAtOnce) {
+    const MemoPagination layout(std::vector<std::int64_t>(1'000'000, 2), 60);
+    EXPECT_EQ(layout.pageCount(), (2'000'000 + 59) / 60);
+    EXPECT_EQ(layout.pageStart(1), (MemoPlace{30, 0}));
+    EXPECT_EQ(layout.pageStart(3), (MemoPlace{90, 0}));
+    // 59 printed lines before page 1 of a 59-line page: line 29's second half.
+    const MemoPagination odd(std::vector<std::int64_t>(100, 2), 59);
+    EXPECT_EQ(odd.pageStart(1), (MemoPlace{29, 1}));
+}
+
+}  // namespace
+}  // namespace radexo

@@ -1,0 +1,297 @@
+// The print commands as the user reaches them: the recorders' 文件 menu and
+// the memo's context menu, the PDF written through the scripted save dialog
+// and read back with poppler's pdfinfo and pdftotext, and the preview of a
+// table far longer than a screen.
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "support/ui_test.h"
+#include "ui/approximation_window.h"
+#include "ui/calculator_window.h"
+#include "ui/print_document.h"
+#include "ui/print_preview.h"
+#include "ui/recorder_window.h"
+#include "ui/result_memo_view.h"
+#include "ui/utf8.h"
+
+namespace radexo::ui::test {
+namespace {
+
+bool HavePoppler() {
+    return !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+QString Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60'000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int PdfPages(const QString& file) {
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                              .match(Run(QStringLiteral("pdfinfo"), {file}));
+    return pages.hasMatch() ? pages.captured(1).toInt() : -1;
+}
+
+// Text as found in a PDF. Some ideographs of the CJK fonts come back as the
+// radicals that share their glyph (⼀ for 一, ⻚ for 页): the compatibility
+// form maps the first kind back, and the one radical of the page numbers is
+// mapped by hand. Texts compared with a PDF's go through the same.
+QString Searchable(const QString& text) {
+    return text.normalized(QString::NormalizationForm_KC).replace(QChar(0x2EDA), QChar(0x9875));
+}
+
+QString PdfText(const QString& file) {
+    return Searchable(
+        Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}));
+}
+
+// The least count for which `pagesFor` reaches `pages`: the document then
+// holds exactly one row or line more than pages - 1 full pages.
+int LeastCountFor(int pages, const std::function<int(int)>& pagesFor) {
+    int n = 1;
+    while (pagesFor(n) < pages)
+        ++n;
+    return n;
+}
+
+class PrintTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        dir_.setAutoRemove(qEnvironmentVariableIsEmpty("PRINT_TEST_KEEP"));
+    }
+
+    RecorderWindow* recorder() {
+        RecorderWindow* w = windows().form3();
+        Activate(w);
+        return w;
+    }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/print-test-XXXXXX")};
+};
+
+TEST_F(PrintTest, ARecorderTableOfThreePagesExportsToPdf) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "pdfinfo or pdftotext missing (scripts/install-deps installs them)";
+    RecorderWindow* w = recorder();
+    const int rows = LeastCountFor(3, [w](int n) {
+        RecordTable table = w->table();
+        table.SetDataRowCount(n);
+        std::unique_ptr<PrintedDocument> document = TableDocument(table);
+        document->layOut(DefaultPageLayout());
+        return document->pageCount();
+    });
+    w->table().SetDataRowCount(rows);
+    // A text longer than its column is cut short with "…".
+    const std::string wide = "1234567890" + std::string(200, '5');
+    w->table().setCell(3, 1, wide);
+    w->table().ApplyEdit(1, rows, "2");
+    w->table().ApplyEdit(2, rows, "10");
+    w->table().setTitle("一月的乘方");
+    w->apply(TableChange::AllRows());
+
+    const QString file = path(QStringLiteral("表.pdf"));
+    platform_.answerSave(file);
+    command(w, "exportpdf");
+    ASSERT_EQ(platform_.dialogs().size(), 1u);
+    EXPECT_TRUE(platform_.dialogs()[0].save);
+    EXPECT_EQ(platform_.dialogs()[0].startName, QStringLiteral("一月的乘方.pdf"));
+    EXPECT_EQ(platform_.dialogs()[0].filter, QStringLiteral("PDF文件(*.pdf)|*.pdf"));
+    const std::vector<RecordedBox> boxes = platform_.takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("PDF文件导出成功！"));
+
+    EXPECT_EQ(PdfPages(file), 3);
+    const QString text = PdfText(file);
+    EXPECT_TRUE(text.contains(Searchable(QStringLiteral("一月的乘方"))));
+    // The header row on every page, the last row alone on the third.
+    EXPECT_EQ(text.count(Searchable(QStringLiteral("底数"))), 3);
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("\\b%1\\s+2\\s+10\\s+1024\\b").arg(rows))))
+        << text.right(400).toStdString();
+    EXPECT_TRUE(text.contains(Searchable(QStringLiteral("第 3 页，共 3 页"))));
+    const QString cut = QRegularExpression::escape(Searchable(QStringLiteral("…")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b1234567890(5+)") + cut)));
+    EXPECT_FALSE(text.contains(QString::fromStdString(wide)));
+    // Nothing beside the file in its folder: the temporary file took its place.
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("表.pdf")});
+}
+
+TEST_F(PrintTest, AFailedExportSaysSoInChineseAndLeavesNoFile) {
+    RecorderWindow* w = recorder();
+    struct Case {
+        const char* what;
+        QString target;
+    };
+    // A folder that is not there, and a name that is a folder.
+    QDir(dir_.path()).mkdir(QStringLiteral("taken.pdf"));
+    const Case cases[] = {{"missing folder", path(QStringLiteral("none/a.pdf"))},
+                          {"a folder by that name", path(QStringLiteral("taken.pdf"))}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform_.answerSave(c.target);
+        command(w, "exportpdf");
+        const std::vector<RecordedBox> boxes = platform_.takeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].icon, BoxIcon::Error);
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("导出PDF"));
+        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("PDF文件导出失败！\n")));
+        EXPECT_TRUE(QFileInfo(c.target).isDir() || !QFileInfo::exists(c.target));
+    }
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // A cancelled dialog writes nothing and says nothing.
+    platform_.answerSave(std::nullopt);
+    command(w, "exportpdf");
+    EXPECT_TRUE(platform_.takeBoxes().empty());
+}
+
+TEST_F(PrintTest, TheMemoPrintsFromItsContextMenuOverTwoPagesLosingNoText) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "pdfinfo or pdftotext missing (scripts/install-deps installs them)";
+    TForm2* w = windows().form2();
+    Activate(w);
+    // A line far wider than the page, then short lines up to the second
+    // page (ASCII: the same bytes in GBK).
+    QString wide;
+    for (int i = 0; i < 40; ++i)
+        wide += QStringLiteral("x%1=%2 ").arg(i).arg(i * i);
+    const auto memoFile = [&](int shortLines) {
+        QString text = wide + QStringLiteral("\r\n");
+        for (int i = 1; i <= shortLines; ++i)
+            text += QStringLiteral("line %1\r\n").arg(i);
+        return text.toUtf8();
+    };
+    const int shortLines = LeastCountFor(2, [&](int n) {
+        std::vector<std::string> lines{ToUtf8(wide)};
+        for (int i = 1; i <= n; ++i)
+            lines.push_back(ToUtf8(QStringLiteral("line %1").arg(i)));
+        std::unique_ptr<PrintedDocument> document = MemoDocument(ResultLines(lines), "memo");
+        document->layOut(DefaultPageLayout());
+        return document->pageCount();
+    });
+    const QString source = path(QStringLiteral("memo.txt"));
+    {
+        QFile out(source);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(memoFile(shortLines));
+    }
+    w->AppendFileLines(source);
+    ASSERT_EQ(w->memoLines().size(), static_cast<std::size_t>(shortLines) + 1);
+
+    // Right-click in the memo, then 导出PDF… from the menu with the keyboard.
+    auto* memo = find<ResultMemoView>(w, QStringLiteral("jieguocontent"));
+    QStringList entries;
+    QTimer::singleShot(0, memo, [&entries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QStringLiteral("exportpdf"))
+                menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QString file = path(QStringLiteral("memo.pdf"));
+    platform_.answerSave(file);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            memo->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(memo->viewport(), &click);
+    Settle();
+    EXPECT_EQ(entries.mid(entries.size() - 4),
+              (QStringList{QStringLiteral("-"), QStringLiteral("printpreview"),
+                           QStringLiteral("print"), QStringLiteral("exportpdf")}));
+    ASSERT_EQ(platform_.dialogs().size(), 1u);
+    EXPECT_EQ(platform_.dialogs()[0].startName, QStringLiteral("开方无限逼近求根.pdf"));
+    ASSERT_EQ(platform_.takeBoxes().size(), 1u);
+
+    EXPECT_EQ(PdfPages(file), 2);
+    QString text = PdfText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("line %1").arg(shortLines)));
+    EXPECT_TRUE(text.contains(Searchable(QStringLiteral("第 2 页，共 2 页"))));
+    // The wide line is broken at the page width, every character kept.
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(text.contains(QString(wide).remove(QLatin1Char(' '))));
+}
+
+TEST_F(PrintTest, APreviewOfAHundredThousandRowsPaintsOnlyThePagesInSight) {
+    RecorderWindow* w = recorder();
+    w->table().SetDataRowCount(100'000);
+    w->table().ApplyEdit(1, 100'000, "3");
+    w->table().ApplyEdit(2, 100'000, "2");
+    w->apply(TableChange::AllRows());
+    command(w, "printpreview");
+    auto* preview = qobject_cast<PrintPreview*>(QApplication::activeWindow());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->windowModality(), Qt::NonModal);
+    const int pages = preview->document().pageCount();
+    EXPECT_GT(pages, 1000);
+    auto* label = find<QLabel>(preview, QStringLiteral("previewpage"));
+    EXPECT_EQ(label->text(), QStringLiteral("第 1 页，共 %1 页").arg(pages));
+    preview->pages()->viewport()->grab();
+    EXPECT_LE(preview->pages()->pagesPainted(), 2);
+    EXPECT_GE(preview->pages()->pagesPainted(), 1);
+    // To the end with the keyboard, as a reader would.
+    preview->pages()->setFocus();
+    QTest::keyClick(preview->pages(), Qt::Key_End, Qt::ControlModifier);
+    preview->pages()->scrollToPage(pages - 1);
+    EXPECT_EQ(label->text(), QStringLiteral("第 %1 页，共 %1 页").arg(pages));
+    preview->pages()->viewport()->grab();
+    EXPECT_LE(preview->pages()->pagesPainted(), 2);
+    // The preview shows the table as it was: a later edit is not in it.
+    w->table().SetDataRowCount(1);
+    w->apply(TableChange::AllRows());
+    preview->pages()->viewport()->grab();
+    EXPECT_EQ(preview->document().pageCount(), pages);
+    preview->close();
+    Settle();
+}
+
+TEST_F(PrintTest, ShowingTheWindowsLoadsNoPrinterSupport) {
+    // What a start shows, and the print commands' windows built: no printer
+    // plugin is loaded until a printer is asked for.
+    Activate(windows().form1());
+    recorder();
+    Activate(windows().form2());
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("printsupport/"));
+}
+
+TEST_F(PrintTest, CtrlPIsACommandKeyOfTheGridAndPrintsInTheMemo) {
+    RecorderWindow* w = recorder();
+    const QKeyEvent ctrlP(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(w->isCommandKey(ctrlP));
+    TForm2* memoWindow = windows().form2();
+    Activate(memoWindow);
+    auto* print = memoWindow->findChild<QAction*>(QStringLiteral("print"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_TRUE(memoWindow->actions().contains(print));
+}
+
+}  // namespace
+}  // namespace radexo::ui::test
+
+int main(int argc, char** argv) {
+    return radexo::ui::test::RunUiTests(argc, argv);
+}

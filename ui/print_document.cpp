@@ -1,0 +1,372 @@
+#include "ui/print_document.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextLayout>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "core/print_layout.h"
+#include "ui/busy_cursor.h"
+#include "ui/result_memo_view.h"
+#include "ui/utf8.h"
+#include "ui/window_style.h"
+
+namespace radexo::ui {
+
+namespace {
+
+// The core paginates in hundredths of a point, so a page holds exactly what
+// the whole numbers say.
+constexpr qreal kUnitsPerPoint = 100;
+// Font sizes on paper, in points (the design's fonts take pixel sizes, and a
+// page is painted with one point to the unit).
+constexpr int kTextSize = 10;
+constexpr int kTitleSize = 16;
+// Room between a cell's lines and its text, and below the title.
+constexpr qreal kCellPadding = 3;
+constexpr qreal kTitleGap = 4;
+constexpr qreal kAfterTitle = 8;
+
+// A height as the core takes it: rounded up, so what is painted fits.
+std::int64_t UnitsUp(qreal points) {
+    return static_cast<std::int64_t>(std::ceil(points * kUnitsPerPoint));
+}
+// Room as the core takes it: rounded down, so nothing runs over.
+std::int64_t UnitsDown(qreal points) {
+    return static_cast<std::int64_t>(std::floor(points * kUnitsPerPoint));
+}
+qreal Points(std::int64_t units) {
+    return static_cast<qreal>(units) / kUnitsPerPoint;
+}
+
+// A font for paper. Shaping is left out: a PDF maps glyphs back to their
+// characters through the font's own table, and a glyph that shaping put in
+// place of another (the digits among Latin letters) would not come back,
+// so the text could not be searched or copied.
+QFont PaperFont(const QString& family, int size, bool bold = false) {
+    QFont font = DesignFont(family, size, bold);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+int ToPageCount(std::int64_t pages) {
+    return static_cast<int>(std::clamp<std::int64_t>(pages, 1, INT_MAX));
+}
+
+class TableDoc final : public PrintedDocument {
+public:
+    explicit TableDoc(const RecordTable& table)
+        : PrintedDocument(ToQString(table.title())),
+          table_(table),
+          text_(PaperFont(kSansFont, kTextSize)),
+          header_(PaperFont(kSansFont, kTextSize, true)),
+          titleFont_(PaperFont(kHeiFont, kTitleSize)) {}
+
+protected:
+    int layOutBody(const QSizeF& body) override {
+        width_ = body.width();
+        layOutColumns();
+        const QRectF room(0, 0, width_, 1e9);
+        constexpr int wrap = Qt::AlignHCenter | Qt::TextWordWrap;
+        titleHeight_ = QFontMetricsF(titleFont_).boundingRect(room, wrap, title()).height();
+        introHeight_ = QFontMetricsF(text_).boundingRect(room, wrap, intro()).height();
+        rowHeight_ = QFontMetricsF(text_).height() + 2 * kCellPadding;
+        headerHeight_ = QFontMetricsF(header_).height() + 2 * kCellPadding;
+        pages_.emplace(
+            table_.rowCount(),
+            TablePageHeights{UnitsDown(body.height()),
+                             UnitsUp(titleHeight_ + kTitleGap + introHeight_ + kAfterTitle),
+                             UnitsUp(headerHeight_), UnitsUp(rowHeight_)});
+        return ToPageCount(pages_->pageCount());
+    }
+
+    void paintBody(QPainter& painter, int page) const override {
+        if (pages_->hasTitle(page))
+            paintTitle(painter, Points(pages_->titleOffset(page)));
+        if (!pages_->hasRows(page))
+            return;
+        qreal top = Points(pages_->headerTop(page));
+        const qreal rowPitch = Points(UnitsUp(rowHeight_));
+        painter.setFont(header_);
+        paintRow(painter, top, headerHeight_,
+                 [this](int column) { return ToQString(table_.headerText(column)); });
+        top += Points(UnitsUp(headerHeight_));
+        painter.setFont(text_);
+        const PageRows rows = pages_->rowsOn(page);
+        for (std::int64_t row = rows.first; row <= rows.last; ++row, top += rowPitch) {
+            const Whole r = static_cast<Whole>(row);
+            paintRow(painter, top, rowHeight_, [this, r](int column) {
+                return column == 0 ? QString::number(r) : ToQString(table_.cell(column, r));
+            });
+        }
+    }
+
+private:
+    QString intro() const { return ToQString(table_.introLine()).trimmed(); }
+
+    // The columns the grid shows (a hidden number column is 0 wide), their
+    // widths in proportion to the grid's across the page.
+    void layOutColumns() {
+        columns_.clear();
+        lefts_.clear();
+        double sum = 0;
+        for (int c = 0; c < 4; ++c)
+            if (table_.colWidth(c) > 0) {
+                columns_.push_back(c);
+                sum += table_.colWidth(c);
+            }
+        // Widths that all read as zero or less: four equal columns.
+        if (columns_.empty())
+            columns_ = {0, 1, 2, 3};
+        qreal left = 0;
+        for (const int c : columns_) {
+            lefts_.push_back(left);
+            left += sum > 0 ? width_ * table_.colWidth(c) / sum : width_ / 4;
+        }
+        lefts_.push_back(width_);
+    }
+
+    void paintTitle(QPainter& painter, qreal offset) const {
+        painter.save();
+        painter.translate(0, -offset);
+        painter.setFont(titleFont_);
+        constexpr int wrap = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+        painter.drawText(QRectF(0, 0, width_, titleHeight_), wrap, title());
+        painter.setFont(text_);
+        painter.drawText(QRectF(0, titleHeight_ + kTitleGap, width_, introHeight_), wrap, intro());
+        painter.restore();
+    }
+
+    template <class Text>
+    void paintRow(QPainter& painter, qreal top, qreal height, Text&& text) const {
+        const QFontMetricsF metrics(painter.font());
+        painter.setPen(QPen(Qt::black, 0.5));
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const QRectF cell(lefts_[i], top, lefts_[i + 1] - lefts_[i], height);
+            painter.drawRect(cell);
+            const QRectF inside = cell.adjusted(kCellPadding, 0, -kCellPadding, 0);
+            painter.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter,
+                             metrics.elidedText(text(columns_[i]), Qt::ElideRight,
+                                                std::max<qreal>(inside.width(), 0)));
+        }
+    }
+
+    RecordTable table_;
+    QFont text_;
+    QFont header_;
+    QFont titleFont_;
+    qreal width_ = 0;
+    qreal titleHeight_ = 0;
+    qreal introHeight_ = 0;
+    qreal rowHeight_ = 0;
+    qreal headerHeight_ = 0;
+    std::vector<int> columns_;
+    std::vector<qreal> lefts_;
+    std::optional<TablePagination> pages_;
+};
+
+class MemoDoc final : public PrintedDocument {
+public:
+    MemoDoc(const ResultLines& lines, const QString& title)
+        : PrintedDocument(title), lines_(lines), font_(PaperFont(kSansFont, kTextSize)) {}
+
+protected:
+    int layOutBody(const QSizeF& body) override {
+        width_ = body.width();
+        // One pitch for every printed line: the font's, or what a line of
+        // Chinese and Latin text takes when the Chinese comes from another
+        // family.
+        QTextLayout sample;
+        layOut(sample, QStringLiteral("求根 Ag"));
+        pitch_ = std::max<qreal>(QFontMetricsF(font_).lineSpacing(),
+                                 sample.lineCount() > 0 ? sample.lineAt(0).height() : 0);
+        std::vector<std::int64_t> printed;
+        printed.reserve(lines_.size());
+        for (const std::string_view line : lines_) {
+            const QString shown = ResultMemoView::ShownLine(line);
+            if (fitsOneLine(shown)) {
+                printed.push_back(1);
+                continue;
+            }
+            QTextLayout layout;
+            printed.push_back(layOut(layout, shown));
+        }
+        pages_.emplace(printed, UnitsDown(body.height()) / UnitsUp(pitch_));
+        return ToPageCount(pages_->pageCount());
+    }
+
+    void paintBody(QPainter& painter, int page) const override {
+        const MemoPlace start = pages_->pageStart(page);
+        std::int64_t left = pages_->linesOn(page);
+        const qreal pitch = Points(UnitsUp(pitch_));
+        painter.setFont(font_);
+        qreal top = 0;
+        std::int64_t part = start.part;
+        for (std::size_t line = start.line; left > 0 && line < lines_.size(); ++line, part = 0) {
+            const QString shown = ResultMemoView::ShownLine(lines_[line]);
+            if (fitsOneLine(shown)) {
+                painter.drawText(QPointF(0, top + QFontMetricsF(font_).ascent()), shown);
+                --left;
+                top += pitch;
+                continue;
+            }
+            QTextLayout layout;
+            layOut(layout, shown);
+            // An empty line takes its place and shows nothing.
+            const std::int64_t count = std::max(layout.lineCount(), 1);
+            for (; part < count && left > 0; ++part, --left, top += pitch) {
+                if (part >= layout.lineCount())
+                    continue;
+                const QTextLine row = layout.lineAt(static_cast<int>(part));
+                painter.drawText(QPointF(0, top + row.ascent()),
+                                 layout.text().mid(row.textStart(), row.textLength()));
+            }
+        }
+    }
+
+private:
+    // Whether a line surely fits the page's width: no break of its own, and
+    // its characters' advances, each measured once, well inside the width.
+    // Most memo lines are short, so most of a long memo is counted without
+    // laying a line out; the pages are painted by the same rule.
+    bool fitsOneLine(const QString& shown) const {
+        if (advances_.empty())
+            advances_.assign(0x10000, -1);
+        const QFontMetricsF metrics(font_);
+        qreal width = 0;
+        for (const QChar c : shown) {
+            if (c.isSurrogate() || c == QChar::LineSeparator)
+                return false;
+            qreal& advance = advances_[c.unicode()];
+            if (advance < 0)
+                advance = metrics.horizontalAdvance(c);
+            width += advance;
+        }
+        return width <= kSureFit * width_;
+    }
+
+    // Lays a line out at the page width; returns its printed lines.
+    std::int64_t layOut(QTextLayout& layout, const QString& text) const {
+        layout.setText(text);
+        layout.setFont(font_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+            row.setLineWidth(width_);
+            row.setPosition(QPointF(0, 0));
+        }
+        layout.endLayout();
+        return std::max(layout.lineCount(), 1);
+    }
+
+    // The share of the width a line measured character by character may
+    // take and still surely fit when laid out whole.
+    static constexpr qreal kSureFit = 0.9;
+
+    ResultLines lines_;
+    QFont font_;
+    mutable std::vector<qreal> advances_;
+    qreal width_ = 0;
+    qreal pitch_ = 1;
+    std::optional<MemoPagination> pages_;
+};
+
+}  // namespace
+
+void PrintedDocument::layOut(const QPageLayout& layout) {
+    if (body_.isValid() && layout.isEquivalentTo(layout_))
+        return;
+    layout_ = layout;
+    const QSizeF area = layout.paintRect(QPageLayout::Point).size();
+    footHeight_ = QFontMetricsF(PaperFont(kSansFont, kTextSize)).height() + 2 * kCellPadding;
+    body_ = QSizeF(area.width(), std::max<qreal>(area.height() - footHeight_, 1));
+    pageCount_ = std::max(layOutBody(body_), 1);
+}
+
+void PrintedDocument::paintPage(QPainter& painter, int page) const {
+    painter.save();
+    // The lines along the body's edges are drawn whole.
+    painter.setClipRect(QRectF(QPointF(0, 0), body_).adjusted(-1, -1, 1, 1));
+    paintBody(painter, page);
+    painter.restore();
+    painter.save();
+    painter.setFont(PaperFont(kSansFont, kTextSize));
+    painter.drawText(QRectF(0, body_.height(), body_.width(), footHeight_),
+                     Qt::AlignHCenter | Qt::AlignBottom,
+                     QStringLiteral("第 %1 页，共 %2 页").arg(page + 1).arg(pageCount_));
+    painter.restore();
+}
+
+QPageLayout DefaultPageLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                       QPageLayout::Millimeter);
+}
+
+std::unique_ptr<PrintedDocument> TableDocument(const RecordTable& table) {
+    return std::make_unique<TableDoc>(table);
+}
+
+std::unique_ptr<PrintedDocument> MemoDocument(const ResultLines& lines, const QString& title) {
+    return std::make_unique<MemoDoc>(lines, title);
+}
+
+void PaintPages(PrintedDocument& document, QPagedPaintDevice& device, int first, int last) {
+    document.layOut(device.pageLayout());
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw std::runtime_error("无法开始打印。");
+    const qreal scale = device.logicalDpiX() / 72.0;
+    first = std::max(first, 0);
+    last = std::min(last, document.pageCount() - 1);
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            device.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        document.paintPage(painter, page);
+        painter.restore();
+    }
+    painter.end();
+}
+
+QByteArray PdfBytes(PrintedDocument& document) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(DefaultPageLayout());
+        writer.setTitle(document.title());
+        writer.setCreator(QStringLiteral("Radexo"));
+        PaintPages(document, writer, 0, INT_MAX);
+    }
+    return buffer.data();
+}
+
+void PrintWithDialog(PrintedDocument& document, QWidget* parent) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(document.pageLayout().isValid() ? document.pageLayout()
+                                                          : DefaultPageLayout());
+    printer.setDocName(document.title());
+    document.layOut(printer.pageLayout());
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, document.pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const BusyCursor busy;
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    PaintPages(document, printer, range ? printer.fromPage() - 1 : 0,
+               range ? printer.toPage() - 1 : INT_MAX);
+}
+
+}  // namespace radexo::ui
