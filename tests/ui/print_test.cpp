@@ -217,9 +217,11 @@ TEST_F(PrintTest, TheMemoPrintsFromItsContextMenuOverTwoPagesLosingNoText) {
                             memo->viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(memo->viewport(), &click);
     Settle();
-    EXPECT_EQ(entries.mid(entries.size() - 4),
-              (QStringList{QStringLiteral("-"), QStringLiteral("printpreview"),
-                           QStringLiteral("print"), QStringLiteral("exportpdf")}));
+    // After the memo's own entries: the picture, then the three print commands.
+    EXPECT_EQ(entries.mid(entries.size() - 5),
+              (QStringList{QStringLiteral("-"), QStringLiteral("showpicture"),
+                           QStringLiteral("printpreview"), QStringLiteral("print"),
+                           QStringLiteral("exportpdf")}));
     ASSERT_EQ(platform_.dialogs().size(), 1u);
     EXPECT_EQ(platform_.dialogs()[0].startName, QStringLiteral("开方无限逼近求根.pdf"));
     ASSERT_EQ(platform_.takeBoxes().size(), 1u);
