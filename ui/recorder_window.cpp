@@ -108,7 +108,7 @@ const Command kCommands[] = {
     // After the recorder's own file commands, and at the end of the menu bar.
     {"importcsv", "导入CSV…", {}, "file", &RecorderWindow::importcsvClick, true},
     {"exportcsv", "导出CSV…", {}, "file", &RecorderWindow::exportcsvClick},
-    // An open cell editor keeps Ctrl+Z and Ctrl+Y for its own text.
+    // Ctrl+Z in an open cell editor takes back what was typed into it as well.
     {"undo", "撤销", Qt::CTRL | Qt::Key_Z, "edit", &RecorderWindow::undoClick},
     {"redo", "重做", Qt::CTRL | Qt::Key_Y, "edit", &RecorderWindow::redoClick},
     // Ctrl+V pastes in the grid itself (an open cell editor keeps its own keys).
@@ -642,8 +642,7 @@ void RecorderWindow::tavkeSetEditText(int column, Whole row, const QString& text
 bool RecorderWindow::isCommandKey(const QKeyEvent& event) const {
     const QKeySequence pressed(event.keyCombination());
     for (const QAction* a : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        if (a != undo_ && a != redo_ && a->isEnabled() && !a->shortcut().isEmpty() &&
-            a->shortcut() == pressed)
+        if (a->isEnabled() && a->shortcuts().contains(pressed))
             return true;
     return false;
 }
