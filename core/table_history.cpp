@@ -1,18 +1,32 @@
 #include "core/table_history.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace radexo {
 
 namespace {
 
-void PutLength(std::string& out, size_t n) {
+char* PutLength(char* out, size_t n) {
     while (n >= 0x80) {
-        out.push_back(static_cast<char>((n & 0x7F) | 0x80));
+        *out++ = static_cast<char>((n & 0x7F) | 0x80);
         n >>= 7;
     }
-    out.push_back(static_cast<char>(n));
+    *out++ = static_cast<char>(n);
+    return out;
+}
+
+size_t GetLength(const char*& at) {
+    size_t n = 0;
+    int shift = 0;
+    unsigned char byte;
+    do {
+        byte = static_cast<unsigned char>(*at++);
+        n |= size_t{byte & 0x7Fu} << shift;
+        shift += 7;
+    } while (byte & 0x80);
+    return n;
 }
 
 size_t LengthBytes(size_t n) {
@@ -22,6 +36,26 @@ size_t LengthBytes(size_t n) {
         ++bytes;
     }
     return bytes;
+}
+
+bool IsBlank(const RecordTable::Row& row) {
+    return row[0].empty() && row[1].empty() && row[2].empty();
+}
+
+size_t RowBytes(const RecordTable::Row& row) {
+    return LengthBytes(2 * row[0].size()) + row[0].size() + LengthBytes(row[1].size()) +
+           row[1].size() + LengthBytes(row[2].size()) + row[2].size();
+}
+
+char* PutRow(char* out, const RecordTable::Row& row) {
+    out = PutLength(out, 2 * row[0].size());
+    for (size_t c = 0; c < 3; ++c) {
+        if (c > 0)
+            out = PutLength(out, row[c].size());
+        std::memcpy(out, row[c].data(), row[c].size());
+        out += row[c].size();
+    }
+    return out;
 }
 
 // What the window refreshes after rows first..first+before-1 became
@@ -42,24 +76,37 @@ TableChange SpliceChange(Whole first, Whole before, Whole after) {
 
 // ---- packed rows ------------------------------------------------------------------
 
-void PackedRows::append(const RecordTable::Row& row) {
-    for (const std::string& cell : row) {
-        PutLength(bytes_, cell.size());
-        bytes_.append(cell);
-    }
-    ++count_;
-}
-
 void PackedRows::appendRows(const RecordTable& table, Whole first, Whole last) {
     if (last < first)
         return;
-    size_t size = 0;
-    for (Whole r = first; r <= last; ++r)
-        for (const std::string& cell : table.row(r))
-            size += LengthBytes(cell.size()) + cell.size();
-    bytes_.reserve(bytes_.size() + size);
-    for (Whole r = first; r <= last; ++r)
-        append(table.row(r));
+    // One pass over the rows, the buffer growing by doubling.
+    size_t used = bytes_.size();
+    auto room = [this, &used](size_t need) {
+        if (used + need > bytes_.size())
+            bytes_.resize(std::max(2 * bytes_.size(), used + need));
+        return bytes_.data() + used;
+    };
+    constexpr size_t kRunBytes = 10;  // the longest length a size takes
+    Whole run = 0;
+    for (Whole r = first; r <= last; ++r) {
+        const RecordTable::Row& row = table.row(r);
+        if (IsBlank(row)) {
+            ++run;
+            continue;
+        }
+        char* out = room(kRunBytes + RowBytes(row));
+        if (run > 0)
+            out = PutLength(out, 2 * static_cast<size_t>(run) - 1);
+        run = 0;
+        used = static_cast<size_t>(PutRow(out, row) - bytes_.data());
+    }
+    if (run > 0) {
+        char* out = room(kRunBytes);
+        used =
+            static_cast<size_t>(PutLength(out, 2 * static_cast<size_t>(run) - 1) - bytes_.data());
+    }
+    bytes_.resize(used);
+    count_ += last - first + 1;
 }
 
 void PackedRows::append(const PackedRows& more) {
@@ -67,8 +114,20 @@ void PackedRows::append(const PackedRows& more) {
     count_ += more.count_;
 }
 
-void PackedRows::dropFront(Whole rows, size_t bytes) {
-    bytes_.erase(0, bytes);
+void PackedRows::dropFront(Whole rows) {
+    Reader reader(*this);
+    for (Whole i = 0; i < 3 * rows; ++i)
+        reader.next();
+    // Within a run of blank rows, what is left of it stands as a run of its own.
+    char head[10];
+    const size_t headBytes =
+        reader.blanks_ > 0
+            ? static_cast<size_t>(PutLength(head, 2 * static_cast<size_t>(reader.blanks_) - 1) -
+                                  head)
+            : 0;
+    std::string rest(head, headBytes);
+    rest.append(reader.at_, static_cast<size_t>(bytes_.data() + bytes_.size() - reader.at_));
+    bytes_ = std::move(rest);
     count_ -= rows;
 }
 
@@ -78,17 +137,40 @@ void PackedRows::clear() {
     count_ = 0;
 }
 
+Whole PackedRows::Reader::takeBlankRun() {
+    if (cell_ != 0)
+        return 0;
+    if (blanks_ == 0) {
+        const char* at = at_;
+        const size_t first = GetLength(at);
+        if (first % 2 == 0)
+            return 0;
+        at_ = at;
+        return static_cast<Whole>((first + 1) / 2);
+    }
+    return std::exchange(blanks_, 0);
+}
+
 std::string_view PackedRows::Reader::next() {
-    size_t n = 0;
-    int shift = 0;
-    unsigned char byte;
-    do {
-        byte = static_cast<unsigned char>(*at_++);
-        n |= size_t{byte & 0x7Fu} << shift;
-        shift += 7;
-    } while (byte & 0x80);
-    std::string_view text(at_, n);
-    at_ += n;
+    std::string_view text;
+    if (cell_ == 0 && blanks_ == 0) {
+        const size_t first = GetLength(at_);
+        if (first % 2 == 1) {
+            blanks_ = static_cast<Whole>((first + 1) / 2);
+        } else {
+            text = std::string_view(at_, first / 2);
+            at_ += first / 2;
+        }
+    } else if (blanks_ == 0) {
+        const size_t n = GetLength(at_);
+        text = std::string_view(at_, n);
+        at_ += n;
+    }
+    if (++cell_ == 3) {
+        cell_ = 0;
+        if (blanks_ > 0)
+            --blanks_;
+    }
     return text;
 }
 
@@ -156,22 +238,17 @@ bool TableHistory::trimWindow() {
     const Whole both = std::min(oldCount_, windowCount());
     PackedRows::Reader old(window_);
     Whole same = 0;
-    size_t sameBytes = 0;
     for (; same < both; ++same) {
-        const char* rowStart = old.position();
         bool equal = true;
         for (const std::string& cell : table_.row(first_ + same))
             equal = old.next() == cell && equal;
-        if (!equal) {
-            sameBytes = static_cast<size_t>(rowStart - window_.data());
+        if (!equal)
             break;
-        }
-        sameBytes = static_cast<size_t>(old.position() - window_.data());
     }
     if (same == oldCount_ && same == windowCount())
         return false;
     if (same > 0) {
-        window_.dropFront(same, sameBytes);
+        window_.dropFront(same);
         first_ += same;
         oldCount_ -= same;
     }
@@ -313,9 +390,17 @@ void TableHistory::spliceRows(Whole first, Whole count, const PackedRows& rows) 
     else if (wanted < count)
         table.erase(at + wanted, at + count);
     PackedRows::Reader reader(rows);
-    for (Whole i = 0; i < wanted; ++i)
+    for (Whole i = 0; i < wanted;) {
+        if (const Whole blanks = reader.takeBlankRun()) {
+            for (Whole end = i + blanks; i < end; ++i)
+                for (std::string& cell : table[static_cast<size_t>(first - 1 + i)])
+                    cell.clear();
+            continue;
+        }
         for (std::string& cell : table[static_cast<size_t>(first - 1 + i)])
             cell.assign(reader.next());
+        ++i;
+    }
     if (table.capacity() > 2 * table.size() + 64)
         table.shrink_to_fit();
 }

@@ -33,33 +33,38 @@
 
 namespace radexo {
 
-// Rows packed into one buffer: for each row its three cells, each a length
-// (seven bits a byte, low bits first, high bit set on all but the last) and
-// its bytes.
+// Rows packed into one buffer. A row is its three cells, each a length and
+// its bytes; a length is seven bits a byte, low bits first, the high bit set
+// on all but the last byte. The first cell's length is written doubled, and
+// an odd number in its place stands for a run of blank rows instead: 2k - 1
+// for k of them. A clear of a million rows of which a few hold text keeps
+// those few and the runs between them.
 class PackedRows {
 public:
     Whole count() const { return count_; }
     size_t bytes() const { return bytes_.size(); }
-    bool empty() const { return count_ == 0; }
 
-    void append(const RecordTable::Row& row);
     // Rows first..last of the table (none when last < first).
     void appendRows(const RecordTable& table, Whole first, Whole last);
     void append(const PackedRows& more);
-    // Drops the first `rows` rows, which take the first `bytes` bytes.
-    void dropFront(Whole rows, size_t bytes);
+    // Drops the first `rows` rows.
+    void dropFront(Whole rows);
     void clear();
-    const char* data() const { return bytes_.data(); }
 
-    // Reads the rows in order.
+    // Reads the cells in order, row by row.
     class Reader {
     public:
         explicit Reader(const PackedRows& rows) : at_(rows.bytes_.data()) {}
         std::string_view next();
-        const char* position() const { return at_; }
+        // At the start of a row in a run of blank rows: the rest of the run,
+        // passed over; otherwise 0.
+        Whole takeBlankRun();
 
     private:
+        friend class PackedRows;
         const char* at_;
+        int cell_ = 0;      // the cell of the row to read next
+        Whole blanks_ = 0;  // blank rows left of the run being read
     };
 
 private:

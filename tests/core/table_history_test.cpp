@@ -285,9 +285,48 @@ TEST(TableHistory, AClearOfManyRowsKeepsTheTextAndAFewBytesARow) {
     table.ClearData();
     ASSERT_TRUE(history.Commit());
     EXPECT_LE(history.storedBytes(), text + 3 * static_cast<size_t>(n));
-    // Undone, the step keeps the cleared side: a length byte a cell.
+    // Undone, the step keeps the cleared side: one run of blank rows.
     ASSERT_TRUE(history.Undo());
-    EXPECT_EQ(history.storedBytes(), 3 * static_cast<size_t>(n));
+    EXPECT_LE(history.storedBytes(), 3u);
+
+    // A table of blank rows with text here and there keeps that text and the
+    // runs between: a clear undone and redone gives every row back in place.
+    RecordTable sparse(P);
+    sparse.SetDataRowCount(n);
+    for (Whole r = 1; r <= n; r += 997)
+        sparse.setRow(r, {"8", "3", "512"});
+    sparse.setRow(n, {"", "", "x"});
+    const Snapshot before = Take(sparse);
+    TableHistory sparseHistory(sparse);
+    sparse.ClearData();
+    const Snapshot after = Take(sparse);
+    ASSERT_TRUE(sparseHistory.Commit());
+    EXPECT_LE(sparseHistory.storedBytes(), 202 * (8 + 3));
+    ASSERT_TRUE(sparseHistory.Undo());
+    EXPECT_EQ(Difference(before, Take(sparse)), "");
+    ASSERT_TRUE(sparseHistory.Redo());
+    EXPECT_EQ(Difference(after, Take(sparse)), "");
+    ASSERT_TRUE(sparseHistory.Undo());
+    EXPECT_EQ(Difference(before, Take(sparse)), "");
+}
+
+// A step starts at the first row that changed, also inside a run of blank
+// rows the command touched without changing them.
+TEST(TableHistory, AStepStartsAtTheFirstRowThatChanged) {
+    RecordTable table(R);
+    table.SetDataRowCount(10);
+    const Snapshot before = Take(table);
+    TableHistory history(table);
+    table.setCell(1, 1, "");
+    table.setCell(1, 10, "x");
+    const Snapshot after = Take(table);
+    ASSERT_TRUE(history.Commit());
+    EXPECT_LE(history.storedBytes(), 3u);
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(Difference(before, Take(table)), "");
+    EXPECT_EQ(table.currentRow(), 10);
+    ASSERT_TRUE(history.Redo());
+    EXPECT_EQ(Difference(after, Take(table)), "");
 }
 
 TEST(TableHistory, BoundsDropTheOldestSteps) {
