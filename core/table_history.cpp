@@ -79,14 +79,8 @@ TableChange SpliceChange(Whole first, Whole before, Whole after) {
 void PackedRows::appendRows(const RecordTable& table, Whole first, Whole last) {
     if (last < first)
         return;
-    // One pass over the rows, the buffer growing by doubling.
-    size_t used = bytes_.size();
-    auto room = [this, &used](size_t need) {
-        if (used + need > bytes_.size())
-            bytes_.resize(std::max(2 * bytes_.size(), used + need));
-        return bytes_.data() + used;
-    };
-    constexpr size_t kRunBytes = 10;  // the longest length a size takes
+    // Measured first, then written in place: one allocation, whatever the rows.
+    size_t size = 0;
     Whole run = 0;
     for (Whole r = first; r <= last; ++r) {
         const RecordTable::Row& row = table.row(r);
@@ -94,18 +88,30 @@ void PackedRows::appendRows(const RecordTable& table, Whole first, Whole last) {
             ++run;
             continue;
         }
-        char* out = room(kRunBytes + RowBytes(row));
+        if (run > 0)
+            size += LengthBytes(2 * static_cast<size_t>(run) - 1);
+        run = 0;
+        size += RowBytes(row);
+    }
+    if (run > 0)
+        size += LengthBytes(2 * static_cast<size_t>(run) - 1);
+    const size_t at = bytes_.size();
+    bytes_.resize(at + size);
+    char* out = bytes_.data() + at;
+    run = 0;
+    for (Whole r = first; r <= last; ++r) {
+        const RecordTable::Row& row = table.row(r);
+        if (IsBlank(row)) {
+            ++run;
+            continue;
+        }
         if (run > 0)
             out = PutLength(out, 2 * static_cast<size_t>(run) - 1);
         run = 0;
-        used = static_cast<size_t>(PutRow(out, row) - bytes_.data());
+        out = PutRow(out, row);
     }
-    if (run > 0) {
-        char* out = room(kRunBytes);
-        used =
-            static_cast<size_t>(PutLength(out, 2 * static_cast<size_t>(run) - 1) - bytes_.data());
-    }
-    bytes_.resize(used);
+    if (run > 0)
+        PutLength(out, 2 * static_cast<size_t>(run) - 1);
     count_ += last - first + 1;
 }
 
