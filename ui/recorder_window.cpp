@@ -493,11 +493,15 @@ void RecorderWindow::FormShow() {
 void RecorderWindow::resumeClick() {
     setOuterWidth(kDefaultOuterWidth);
     setOuterHeight(kDefaultOuterHeight);
-    runTableCommand([this] { table_.SetFormatAndRowCount(TableFormat{}, table_.rowCount()); });
-    // Laid out around the default table: its undo lays the window out again.
+    const bool resumed =
+        runTableCommand([this] { table_.SetFormatAndRowCount(TableFormat{}, table_.rowCount()); });
+    // The window is laid out around the default table, so its undo lays the
+    // window out around the table again.
     TableChange change = TableChange::Format();
-    change.windowToTable = true;
+    change.windowToTable = resumed;
     apply(change);
+    if (!resumed)
+        centreOnDesktop();
 }
 
 void RecorderWindow::showidClick() {

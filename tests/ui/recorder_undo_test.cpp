@@ -173,6 +173,20 @@ TEST_P(RecorderUndoTest, ABlockPasteIsOneStepWithTheRowsItAdded) {
     EXPECT_EQ(w->panelText(1, 0), QStringLiteral("表格行数：9行"));
 }
 
+// Format commands join the same history; the panels follow.
+TEST_P(RecorderUndoTest, FormatCommandsAreTakenBackWithTheirPanels) {
+    RecorderWindow* w = open();
+    focusCell(w, 1, 1);
+    const QString shown = w->panelText(2, 1);
+    command(w, "hideid");
+    ASSERT_EQ(w->panelText(2, 1), QStringLiteral("编号列：0像素"));
+    key(Qt::Key_Z);
+    EXPECT_EQ(w->panelText(2, 1), shown);
+    EXPECT_EQ(w->table().colWidth(0), RecordTable::kNumberColumnWidth);
+    key(Qt::Key_Y);
+    EXPECT_EQ(w->panelText(2, 1), QStringLiteral("编号列：0像素"));
+}
+
 TEST_P(RecorderUndoTest, TheCommandsAreOffWithNothingToTakeBackAndNamedAsShown) {
     QAccessible::setActive(true);
     RecorderWindow* w = open();
