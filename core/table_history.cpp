@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace radexo {
 
@@ -79,7 +80,12 @@ TableChange SpliceChange(Whole first, Whole before, Whole after) {
 void PackedRows::appendRows(const RecordTable& table, Whole first, Whole last) {
     if (last < first)
         return;
-    // Measured first, then written in place: one allocation, whatever the rows.
+    // Measured first, then written in place: one allocation, whatever the
+    // rows. While few rows hold text, the measuring pass notes them, and the
+    // writing pass visits those alone.
+    const size_t fewRows = static_cast<size_t>(last - first + 1) / 8 + 16;
+    std::vector<Whole> filled;
+    bool few = true;
     size_t size = 0;
     Whole run = 0;
     for (Whole r = first; r <= last; ++r) {
@@ -92,26 +98,44 @@ void PackedRows::appendRows(const RecordTable& table, Whole first, Whole last) {
             size += LengthBytes(2 * static_cast<size_t>(run) - 1);
         run = 0;
         size += RowBytes(row);
+        if (few && filled.size() < fewRows) {
+            filled.push_back(r);
+        } else if (few) {
+            few = false;
+            filled = {};
+        }
     }
     if (run > 0)
         size += LengthBytes(2 * static_cast<size_t>(run) - 1);
     const size_t at = bytes_.size();
     bytes_.resize(at + size);
     char* out = bytes_.data() + at;
-    run = 0;
-    for (Whole r = first; r <= last; ++r) {
-        const RecordTable::Row& row = table.row(r);
-        if (IsBlank(row)) {
-            ++run;
-            continue;
+    auto putRun = [&out](Whole blanks) {
+        if (blanks > 0)
+            out = PutLength(out, 2 * static_cast<size_t>(blanks) - 1);
+    };
+    if (few) {
+        Whole after = first;  // the first row not written yet
+        for (Whole r : filled) {
+            putRun(r - after);
+            out = PutRow(out, table.row(r));
+            after = r + 1;
         }
-        if (run > 0)
-            out = PutLength(out, 2 * static_cast<size_t>(run) - 1);
+        putRun(last + 1 - after);
+    } else {
         run = 0;
-        out = PutRow(out, row);
+        for (Whole r = first; r <= last; ++r) {
+            const RecordTable::Row& row = table.row(r);
+            if (IsBlank(row)) {
+                ++run;
+                continue;
+            }
+            putRun(run);
+            run = 0;
+            out = PutRow(out, row);
+        }
+        putRun(run);
     }
-    if (run > 0)
-        PutLength(out, 2 * static_cast<size_t>(run) - 1);
     count_ += last - first + 1;
 }
 
