@@ -3,7 +3,13 @@
 //   of 9 rows (the cost must not grow with the table);
 // - inserting and deleting rows in the middle of 1,000,000 rows against the
 //   same block move on a bare vector of three strings per row;
-// - memory per blank row against three empty std::strings.
+// - memory per blank row against three empty std::strings;
+// - the same edit with the table's undo history watching (a cell editor's
+//   session: its row kept once, every later keystroke a comparison);
+// - the undo of a clear of 1,000,000 rows against the clear itself as the
+//   recorder makes it (the table's clear and the step kept for it), in wall
+//   and processor time, with the step's bytes (step_bytes) against the text
+//   of the cells cleared (text_bytes); bare_clear_ns is the clear alone.
 // Each benchmark reports project_ns, baseline_ns and ratio (memory: bytes).
 #include <benchmark/benchmark.h>
 
@@ -11,11 +17,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/record_table.h"
+#include "core/table_history.h"
 
 namespace {
 
@@ -65,9 +74,13 @@ void Report(benchmark::State& state, double project, double baseline) {
 }
 
 // The keystrokes of typing an exponent, alternating so every edit recomputes.
-void ApplyEditLargeAgainstSmall(benchmark::State& state, RecorderKind kind) {
+// With `history`, the big table's undo history watches, as in a recorder.
+void ApplyEditLargeAgainstSmall(benchmark::State& state, RecorderKind kind, bool history = false) {
     RecordTable big(kind), small(kind);
     big.SetDataRowCount(kBigRows);
+    std::optional<radexo::TableHistory> watching;
+    if (history)
+        watching.emplace(big);
     const Whole bigRow = kBigRows / 2, smallRow = 5;
     big.setCell(1, bigRow, "2");
     small.setCell(1, smallRow, "2");
@@ -93,6 +106,65 @@ void BM_ApplyEditPowerMillionRowsVsNine(benchmark::State& state) {
 }
 void BM_ApplyEditRootMillionRowsVsNine(benchmark::State& state) {
     ApplyEditLargeAgainstSmall(state, RecorderKind::Root);
+}
+void BM_ApplyEditPowerWithHistoryMillionRowsVsNine(benchmark::State& state) {
+    ApplyEditLargeAgainstSmall(state, RecorderKind::Power, true);
+}
+
+double ThreadCpuNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// A recorder's 1,000,000 rows: base r, exponent 2, result r².
+void BM_UndoClearMillionRows(benchmark::State& state) {
+    RecordTable table(RecorderKind::Power);
+    table.SetDataRowCount(kBigRows);
+    double text = 0;
+    for (Whole r = 1; r <= kBigRows; ++r) {
+        const long long n = r;
+        table.setRow(r, {std::to_string(n), "2", std::to_string(n * n)});
+        for (const std::string& cell : table.row(r))
+            text += static_cast<double>(cell.size());
+    }
+    RecordTable bare = table;
+    radexo::TableHistory history(table);
+    double project = 0, baseline = 0, projectCpu = 0, baselineCpu = 0, bareClear = 0, stepBytes = 0;
+    long long n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordTable fresh = bare;
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        const double c0 = ThreadCpuNanoseconds();
+        table.ClearData();
+        history.Commit();
+        const auto t1 = Clock::now();
+        const double c1 = ThreadCpuNanoseconds();
+        stepBytes = static_cast<double>(history.storedBytes());
+        history.Undo();
+        const auto t2 = Clock::now();
+        const double c2 = ThreadCpuNanoseconds();
+        fresh.ClearData();
+        const auto t3 = Clock::now();
+        benchmark::DoNotOptimize(table.cell(3, kBigRows));
+        benchmark::DoNotOptimize(fresh.cell(3, kBigRows));
+        baseline += Nanoseconds(t1 - t0);
+        project += Nanoseconds(t2 - t1);
+        bareClear += Nanoseconds(t3 - t2);
+        baselineCpu += c1 - c0;
+        projectCpu += c2 - c1;
+        ++n;
+    }
+    const double runs = static_cast<double>(n);
+    Report(state, project / runs, baseline / runs);
+    state.counters["project_cpu_ns"] = projectCpu / runs;
+    state.counters["baseline_cpu_ns"] = baselineCpu / runs;
+    state.counters["cpu_ratio"] = baselineCpu > 0 ? projectCpu / baselineCpu : 0;
+    state.counters["bare_clear_ns"] = bareClear / runs;
+    state.counters["step_bytes"] = stepBytes;
+    state.counters["text_bytes"] = text;
 }
 
 // Insert k blank rows in the middle, then remove them again.
@@ -175,6 +247,8 @@ void BM_MemoryPerBlankRow(benchmark::State& state) {
 
 BENCHMARK(BM_ApplyEditPowerMillionRowsVsNine);
 BENCHMARK(BM_ApplyEditRootMillionRowsVsNine);
+BENCHMARK(BM_ApplyEditPowerWithHistoryMillionRowsVsNine);
+BENCHMARK(BM_UndoClearMillionRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InsertDeleteMiddleOfMillionRows)->Arg(1)->Arg(1000);
 BENCHMARK(BM_InsertRowDeleteRowMillionRows);
 BENCHMARK(BM_MemoryPerBlankRow)->Arg(0)->Arg(1)->Iterations(1);

@@ -1,5 +1,7 @@
 #include "core/record_table.h"
 
+#include "core/table_history.h"
+
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -115,6 +117,7 @@ void RecordTable::SetFormatAndRowCount(const TableFormat& format, Whole n) {
 void RecordTable::SetFormatAndRows(const TableFormat& format, std::vector<Row> rows) {
     CheckFormat(format);
     CheckDataRowCount(static_cast<std::int64_t>(rows.size()), format.rowHeight);
+    willChange(1, rowCount());
     if (rows.empty())
         rows.resize(1);
     applyFormat(format);
@@ -127,6 +130,7 @@ void RecordTable::AppendRows(const TableFormat& format, std::vector<Row> rows) {
     CheckDataRowCount(
         static_cast<std::int64_t>(rows_.size()) + static_cast<std::int64_t>(rows.size()),
         format.rowHeight);
+    willChange(rowCount() + 1, rowCount());
     applyFormat(format);
     rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
                  std::make_move_iterator(rows.end()));
@@ -177,10 +181,14 @@ std::string RecordTable::cellText(int column, Whole row) const {
 }
 
 void RecordTable::setCell(int column, Whole row, std::string text) {
+    if (row >= 1 && row <= rowCount())
+        willChange(row, row);
     rows_.at(Index(row)).at(static_cast<size_t>(column - 1)) = std::move(text);
 }
 
 void RecordTable::setRow(Whole row, Row cells) {
+    if (row >= 1 && row <= rowCount())
+        willChange(row, row);
     rows_.at(Index(row)) = std::move(cells);
 }
 
@@ -199,6 +207,7 @@ bool RecordTable::FilterKey(char32_t typed) {
 
 void RecordTable::ApplyEdit(int column, Whole row, std::string_view text) {
     Row& cells = rows_.at(Index(row));
+    willChange(row, row);
     cells.at(static_cast<size_t>(column - 1)) = std::string(text);
     if (kind_ == RecorderKind::Power) {
         applyPowerRule(row, text);
@@ -254,6 +263,11 @@ void RecordTable::applyRootRule(Whole row, std::string_view edited) {
 // ---- rows -------------------------------------------------------------------
 
 void RecordTable::resizeRows(size_t n) {
+    const Whole now = rowCount();
+    if (static_cast<Whole>(n) < now)
+        willChange(static_cast<Whole>(n) + 1, now);
+    else if (static_cast<Whole>(n) > now)
+        willChange(now + 1, now);
     if (n > rows_.capacity()) {
         rows_.reserve(n);
     }
@@ -265,6 +279,7 @@ void RecordTable::resizeRows(size_t n) {
 }
 
 void RecordTable::ClearData() {
+    willChange(1, rowCount());
     for (Row& r : rows_) {
         for (std::string& c : r)
             c.clear();
@@ -284,6 +299,7 @@ Whole RecordTable::InsertRow() {
 
 RowRange RecordTable::DeleteRow() {
     if (rowCount() == 1) {
+        willChange(1, 1);
         for (std::string& c : rows_[0])
             c.clear();
         return {};
@@ -294,6 +310,7 @@ RowRange RecordTable::DeleteRow() {
 }
 
 void RecordTable::DeleteAllRows() {
+    willChange(1, rowCount());
     rows_.clear();
     resizeRows(1);
     currentRow_ = 1;
@@ -311,6 +328,7 @@ void RecordTable::InsertBlankRows(Whole position, Whole count) {
         return;
     CheckDataRowCount(std::int64_t{rowCount()} + count, rowHeight_);
     position = std::clamp(position, 1, rowCount() + 1);
+    willChange(position, position - 1);
     size_t newSize = rows_.size() + static_cast<size_t>(count);
     if (newSize > rows_.capacity()) {
         // Grow by a quarter at a time: a table of blank rows then needs at most
@@ -326,6 +344,7 @@ void RecordTable::RemoveRows(Whole first, Whole last) {
     last = std::min(last, rowCount());
     if (last < first)
         return;
+    willChange(first, last);
     if (first == 1 && last == rowCount()) {
         DeleteAllRows();
         return;
@@ -335,6 +354,10 @@ void RecordTable::RemoveRows(Whole first, Whole last) {
         rows_.shrink_to_fit();
     if (currentRow_ > rowCount())
         currentRow_ = rowCount();
+}
+
+void RecordTable::noteChange(Whole first, Whole last) {
+    history_.history->rowsWillChange(first, last);
 }
 
 }  // namespace radexo

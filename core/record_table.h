@@ -14,6 +14,10 @@
 // cells. The record files (record_file.h), the recorder windows and their
 // dialogs change rows only through this class. Writing a cell directly never
 // runs the derived-column rule; only ApplyEdit does.
+//
+// A table may have a TableHistory (table_history.h) attached: every operation
+// tells it which rows it is about to overwrite, remove or insert before it
+// does, so the history keeps what an undo needs. A copy of a table has none.
 #pragma once
 
 #include <array>
@@ -28,6 +32,8 @@
 #include "core/table_change.h"
 
 namespace radexo {
+
+class TableHistory;
 
 // A row count, size or width the program cannot hold. Raised before anything
 // is changed; the message, in Chinese, is the whole text of the warning box
@@ -174,6 +180,23 @@ public:
     static void CheckDataRowCount(std::int64_t n, Whole rowHeight);
 
 private:
+    friend class TableHistory;
+
+    // The history this table reports to; a copy of the table starts with none.
+    struct HistoryLink {
+        TableHistory* history = nullptr;
+        HistoryLink() = default;
+        HistoryLink(const HistoryLink&) {}
+        HistoryLink& operator=(const HistoryLink&) { return *this; }
+    };
+    // Rows first..last are about to change or go; with last = first - 1, rows
+    // are about to be inserted before row `first`.
+    void willChange(Whole first, Whole last) {
+        if (history_.history)
+            noteChange(first, last);
+    }
+    void noteChange(Whole first, Whole last);
+
     void applyPowerRule(Whole row, std::string_view edited);
     void applyRootRule(Whole row, std::string_view edited);
     void resizeRows(size_t n);
@@ -188,6 +211,7 @@ private:
     std::array<Whole, 4> colWidths_ = kInitialColWidths;
     Whole tableHeight_ = kInitialTableHeight;
     Whole tableWidth_ = kInitialTableWidth;
+    HistoryLink history_;
 };
 
 }  // namespace radexo

@@ -233,4 +233,9 @@ void RecordGrid::timerEvent(QTimerEvent* event) {
     pendingEdit_ = QModelIndex();
 }
 
+void RecordGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    client_.tavkeEditorClosed();
+}
+
 }  // namespace radexo::ui

@@ -14,7 +14,8 @@
 // Every character typed into the grid or its editor, by key or by an input
 // method, passes the window's key handler (GridClient::tavkeKeyPress) once;
 // the editor reports every change of its text and its closing to
-// GridClient::tavkeSetEditText. Ctrl+C copies the selected range.
+// GridClient::tavkeSetEditText, then that it closed (tavkeEditorClosed).
+// Ctrl+C copies the selected range.
 #pragma once
 
 #include <QBasicTimer>
@@ -43,6 +44,8 @@ public:
     virtual bool isCommandKey(const QKeyEvent& event) const = 0;
     // Ctrl+V with no editor open: a block from the clipboard.
     virtual void pasteBlock() = 0;
+    // The cell editor closed (after its last text was reported).
+    virtual void tavkeEditorClosed() {}
 };
 
 // The header row: exactly one row high, whatever its font asks for.
@@ -83,6 +86,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     GridClient& client_;

@@ -81,7 +81,7 @@ void TForm52::createControls() {
               "单击“记录”菜单中的“清除”（F4），清除表格中的所有数据，表格的行数保持不变。")));
 
     Group(
-        this, QStringLiteral("rows"), QStringLiteral("添加和删除行"), 17, 194, 654, 145,
+        this, QStringLiteral("rows"), QStringLiteral("添加和删除行"), 17, 194, 654, 160,
         Block(Heading(QStringLiteral("表格默认有9行，“行”菜单中有五种更改行数的方法："))) +
             Plain(QStringLiteral("（1）“添加一行”（Ctrl+Insert）：乘方记录器在表格末尾添加一个"
                                  "空行，开方记录器在当前行的位置插入一个空行；")) +
@@ -92,31 +92,33 @@ void TForm52::createControls() {
                                  "插入多个空行；")) +
             Plain(QStringLiteral("（5）“删除多行”（Alt+L）：输入起始位置和结束位置，删除这一范围内"
                                  "的所有行。")) +
-            Note(QStringLiteral("注意：被删除的行中的数据将永久丢失，无法恢复。")));
+            Plain(QStringLiteral("“编辑”菜单中的“撤销”（Ctrl+Z）取消上一步操作，“重做”（Ctrl+Y）"
+                                 "再做一次；最多可撤销最近的100步操作。")) +
+            Note(QStringLiteral("注意：“删除所有行”删除的行可以用“撤销”（Ctrl+Z）恢复。")));
 
-    Group(this, QStringLiteral("rowcol"), QStringLiteral("更改行高和列宽"), 17, 344, 654, 82,
+    Group(this, QStringLiteral("rowcol"), QStringLiteral("更改行高和列宽"), 17, 359, 654, 82,
           Plain(QStringLiteral(
               "单击“格式”菜单中的“设置行高”（Alt+R），输入以像素为单位的行高（默认20像素），所有"
               "行都会变为这个高度。单击“设置列宽”（Alt+C），依次输入编号列、底数列（被开方数列）、"
               "指数列（根指数列）和幂列（开方根列）的列宽；各列宽都不能为0，总和不能超过表格宽度，"
               "单击“默认”可填入默认列宽。每次显示记录器窗口时，列宽都会恢复为默认值。")));
 
-    Group(this, QStringLiteral("numbers"), QStringLiteral("显示编号和隐藏编号"), 17, 433, 654, 51,
+    Group(this, QStringLiteral("numbers"), QStringLiteral("显示编号和隐藏编号"), 17, 448, 654, 51,
           Block(Heading(QStringLiteral("表格默认显示编号。")) +
                 Run(QStringLiteral("单击“格式”菜单中的“隐藏编号”（Alt+H）可以隐藏编号列，单击"
                                    "“显示编号”（Alt+S）可以重新显示编号列。"))));
 
-    Group(this, QStringLiteral("tablesize"), QStringLiteral("更改表格高度和表格宽度"), 17, 492, 654,
+    Group(this, QStringLiteral("tablesize"), QStringLiteral("更改表格高度和表格宽度"), 17, 507, 654,
           51,
           Block(Heading(QStringLiteral("表格太小、显示不下数据时，可以更改它的高度和宽度：")) +
                 Run(QStringLiteral("单击“格式”菜单中的“设置表格高度”（Alt+Y）或“设置表格宽度”"
                                    "（Alt+U），输入以像素为单位的新值，窗口会随之改变大小。"))));
 
-    Group(this, QStringLiteral("defaultformat"), QStringLiteral("恢复默认格式"), 17, 551, 654, 37,
+    Group(this, QStringLiteral("defaultformat"), QStringLiteral("恢复默认格式"), 17, 566, 654, 37,
           Plain(QStringLiteral("单击“格式”菜单中的“恢复默认格式”（F12），表格的行高、列宽、高度、"
                                "宽度和窗口大小都恢复为默认值。")));
 
-    Group(this, QStringLiteral("appendrecords"), QStringLiteral("添加已保存的记录"), 17, 595, 654,
+    Group(this, QStringLiteral("appendrecords"), QStringLiteral("添加已保存的记录"), 17, 610, 654,
           59,
           Plain(QStringLiteral(
               "单击“记录”菜单中的“添加”（F6），选择一个已保存的cfini、kfini或ini文件，其中的记录会"

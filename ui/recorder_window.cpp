@@ -1,10 +1,7 @@
 #include "ui/recorder_window.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -13,7 +10,6 @@
 #include <cstdint>
 
 #include "core/record_file.h"
-#include "core/table_text.h"
 #include "core/text_file.h"
 #include "ui/print_commands.h"
 #include "ui/record_table_model.h"
@@ -116,6 +112,9 @@ const Command kCommands[] = {
     {"printpreview", "打印预览…", {}, "file", &RecorderWindow::printpreviewClick, true},
     {"print", "打印…", Qt::CTRL | Qt::Key_P, "file", &RecorderWindow::printClick},
     {"exportpdf", "导出PDF…", {}, "file", &RecorderWindow::exportpdfClick},
+    // Ctrl+Z in an open cell editor takes back what was typed into it as well.
+    {"undo", "撤销", Qt::CTRL | Qt::Key_Z, "edit", &RecorderWindow::undoClick},
+    {"redo", "重做", Qt::CTRL | Qt::Key_Y, "edit", &RecorderWindow::redoClick},
     // Ctrl+V pastes in the grid itself (an open cell editor keeps its own keys).
     {"paste", "粘贴\tCtrl+V", {}, "edit", &RecorderWindow::pasteClick},
 };
@@ -200,12 +199,21 @@ void RecorderWindow::createCommands() {
         action->setObjectName(QString::fromLatin1(c.name));
         if (c.key != QKeyCombination())
             action->setShortcut(QKeySequence(c.key));
-        connect(action, &QAction::triggered, this, c.handler);
+        // A command ends the cell editor's step first, so each is a step of its own.
+        connect(action, &QAction::triggered, this, [this, handler = c.handler] {
+            endEditStep();
+            (this->*handler)();
+        });
         QMenu* menu = menuNamed(c.menu);
         if (c.separatorBefore)
             menu->addSeparator();
         menu->addAction(action);
     }
+    undo_ = findChild<QAction*>(QStringLiteral("undo"), Qt::FindDirectChildrenOnly);
+    redo_ = findChild<QAction*>(QStringLiteral("redo"), Qt::FindDirectChildrenOnly);
+    redo_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    refreshUndoCommands();
 }
 
 void RecorderWindow::createControls() {
@@ -306,6 +314,11 @@ bool RecorderWindow::runTableCommand(Action&& action) {
 // ---- the one refresh ---------------------------------------------------------------
 
 void RecorderWindow::apply(const TableChange& change) {
+    refresh(change);
+    recordStep(change);
+}
+
+void RecorderWindow::refresh(const TableChange& change) {
     if (!change.empty())
         unsaved_ = true;
     if (!built_)
@@ -474,8 +487,10 @@ void RecorderWindow::FormShow() {
     // The header row's texts follow from the kind; the widths come back.
     // Showing the window is no change of the user's.
     const bool unsaved = unsaved_;
+    endEditStep();
     table_.setColWidths(RecordTable::kInitialColWidths);
-    apply(TableChange::Format());
+    refresh(TableChange::Format());
+    history_.Rebase();
     refreshRowCountPanel();
     unsaved_ = unsaved;
 }
@@ -483,9 +498,15 @@ void RecorderWindow::FormShow() {
 void RecorderWindow::resumeClick() {
     setOuterWidth(kDefaultOuterWidth);
     setOuterHeight(kDefaultOuterHeight);
-    runTableCommand([this] { table_.SetFormatAndRowCount(TableFormat{}, table_.rowCount()); });
-    apply(TableChange::Format());
-    centreOnDesktop();
+    const bool resumed =
+        runTableCommand([this] { table_.SetFormatAndRowCount(TableFormat{}, table_.rowCount()); });
+    // The window is laid out around the default table, so its undo lays the
+    // window out around the table again.
+    TableChange change = TableChange::Format();
+    change.windowToTable = resumed;
+    apply(change);
+    if (!resumed)
+        centreOnDesktop();
 }
 
 void RecorderWindow::showidClick() {
@@ -539,8 +560,10 @@ void RecorderWindow::OpenFile(const QString& fileName) {
     change.format = change.texts = true;
     apply(change);
     // The table now holds what the file holds.
-    if (opened)
+    if (opened) {
         unsaved_ = false;
+        history_.MarkClean();
+    }
 }
 
 void RecorderWindow::savingClick() {
@@ -556,6 +579,7 @@ bool RecorderWindow::save() {
         SaveRecordFile(table_, FilePath(*name));
         saved = true;
         unsaved_ = false;
+        history_.MarkClean();
         ShowInformation(QStringLiteral("保存记录"), ToQString(facts_.savedText));
     });
     return saved;
@@ -615,62 +639,19 @@ void RecorderWindow::tavkeSetEditText(int column, Whole row, const QString& text
     const bool unsaved = unsaved_;
     Guarded([&] { table_.ApplyEdit(column, row, ToUtf8(text)); });
     applyingEdit_ = false;
-    apply(TableChange::Cells({row, row}));
+    // The editor's keystrokes are one step, closed when it closes.
+    refresh(TableChange::Cells({row, row}));
+    editStep_ = true;
+    refreshUndoCommands();
     // An editor closed on the text it opened with changed nothing.
     if (table_.row(row) == before)
         unsaved_ = unsaved;
 }
 
-// ---- text for and from other programs ----------------------------------------------
-
-void RecorderWindow::pasteBlock() {
-    pasteClick();
-}
-
-void RecorderWindow::pasteClick() {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty())
-        return;
-    const QModelIndex current = tavke_ ? tavke_->currentIndex() : QModelIndex();
-    const int column = current.isValid() ? current.column() : 1;
-    ApplyOutcome(this,
-                 PasteRows(table_, table_.currentRow(), column, ParseDelimited(ToUtf8(text))));
-}
-
-void RecorderWindow::importcsvClick() {
-    const std::optional<QString> name = AskOpenFileName(csvDialog_);
-    if (!name)
-        return;
-    // A file far larger than any table it could fill is not read at all.
-    constexpr qint64 kMaxCsvBytes = qint64{256} << 20;
-    if (QFileInfo(*name).size() > kMaxCsvBytes) {
-        ShowWarning(QStringLiteral("CSV文件不能超过256MB！"));
-        return;
-    }
-    std::string bytes;
-    try {
-        bytes = ReadWholeFile(FilePath(*name));
-    } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromUtf8(error.what()));
-        return;
-    }
-    ApplyOutcome(this, ImportCsv(table_, bytes));
-}
-
-void RecorderWindow::exportcsvClick() {
-    const std::optional<QString> name = AskSaveFileName(csvDialog_);
-    if (!name)
-        return;
-    Guarded([this, &name] {
-        WriteWholeFile(FilePath(*name), TableAsCsv(table_));
-        ShowInformation(QStringLiteral("导出CSV"), QStringLiteral("CSV文件导出成功！"));
-    });
-}
-
 bool RecorderWindow::isCommandKey(const QKeyEvent& event) const {
     const QKeySequence pressed(event.keyCombination());
     for (const QAction* a : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == pressed)
+        if (a->isEnabled() && a->shortcuts().contains(pressed))
             return true;
     return false;
 }

@@ -16,6 +16,11 @@
 //
 // The widgets are built when the window is first shown; until then `apply`
 // has nothing to refresh (the first show reads everything from the table).
+//
+// Every change `apply` is told of closes one step of the table's undo history
+// (core/table_history.h); the keystrokes of one cell editor make one step,
+// closed when the editor closes or another command starts. 撤销 and 重做 swap a
+// step back and forth and refresh the window through the same `apply` path.
 #pragma once
 
 #include <QMainWindow>
@@ -23,10 +28,12 @@
 #include <functional>
 
 #include "core/record_table.h"
+#include "core/table_history.h"
 #include "ui/platform.h"
 #include "ui/record_grid.h"
 #include "ui/recorder_dialog.h"
 
+class QAction;
 class QLabel;
 
 namespace radexo::ui {
@@ -82,6 +89,7 @@ public:
     void FormShow();
     void tavkeSetEditText(int column, Whole row, const QString& text) override;
     void tavkeKeyPress(QChar& key) override;
+    void tavkeEditorClosed() override;
     bool isCommandKey(const QKeyEvent& event) const override;
     void pasteBlock() override;
 
@@ -118,6 +126,9 @@ public:
     void printClick();
     void exportpdfClick();
     FileDialog& pdfdialog() { return pdfDialog_; }
+    // Takes back the last change of the table, and makes it again.
+    void undoClick();
+    void redoClick();
 
     // Reads a record file into the table / appends one (the file commands
     // after their dialogs and questions).
@@ -137,6 +148,14 @@ private:
     QSize gridSize() const;
     // Moves the grid's current cell to the table's current row.
     void syncCurrentCell();
+    // `apply` without closing a step of the history.
+    void refresh(const TableChange& change);
+    // Closes the step of a change, or of the cell editor's keystrokes.
+    void recordStep(const TableChange& change);
+    void endEditStep();
+    // Refreshes the window after an undo or redo.
+    void replay(const std::optional<TableChange>& change);
+    void refreshUndoCommands();
     // The parts `apply` refreshes.
     void refreshRowCountPanel();
     void refreshFormatPanels();
@@ -153,6 +172,11 @@ private:
     const RecorderFacts& facts_;
     DialogLookup dialogs_;
     RecordTable table_;
+    TableHistory history_{table_};
+    // The open cell editor has changed its row since the last step.
+    bool editStep_ = false;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
     RecordTableModel* model_ = nullptr;
     bool built_ = false;
     bool applyingEdit_ = false;

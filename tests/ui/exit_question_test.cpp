@@ -129,6 +129,33 @@ TEST_F(ExitQuestionTest, SavingOrOpeningMakesTheTableSavedAgain) {
     EXPECT_TRUE(platform_.takeBoxes().empty());
 }
 
+// Undo and redo move the table to and from the state that was saved: only
+// there does the program end without asking.
+TEST_F(ExitQuestionTest, UndoingBackToTheSavedTableAsksNothing) {
+    RecorderWindow* power = windows().form3();
+    change(power);
+    platform_.answerSave(dir_.filePath(QStringLiteral("u.cfini")));
+    power->savingClick();
+    platform_.takeBoxes();
+    change(power, Qt::Key_8);
+    ASSERT_TRUE(power->hasUnsavedChanges());
+
+    Activate(power);
+    command(power, "undo");
+    EXPECT_FALSE(power->hasUnsavedChanges());
+    command(power, "redo");
+    EXPECT_TRUE(power->hasUnsavedChanges());
+    command(power, "undo");
+    command(power, "undo");  // past the save
+    EXPECT_TRUE(power->hasUnsavedChanges());
+    command(power, "redo");
+    EXPECT_FALSE(power->hasUnsavedChanges());
+    power->close();
+    Settle();
+    EXPECT_TRUE(closeMainWindow());
+    EXPECT_TRUE(platform_.takeBoxes().empty());
+}
+
 }  // namespace
 }  // namespace radexo::ui::test
 

@@ -192,8 +192,8 @@ TEST_F(HelpWindowTest, HelpGroupsTellTheAuthorsAddress) {
 }
 
 // The manuals say what the program does: the editor's selected text, the
-// widths that come back, the fill's exception, the refused exact roots, and
-// how to open a result file.
+// widths that come back, the fill's exception, undo and its bound, the
+// refused exact roots, and how to open a result file.
 TEST_F(HelpWindowTest, ManualsTellWhatTheProgramDoes) {
     Activate(recorders_);
     Activate(approximation_);
@@ -208,9 +208,13 @@ TEST_F(HelpWindowTest, ManualsTellWhatTheProgramDoes) {
     EXPECT_TRUE(captions.contains(QStringLiteral("添加已保存的记录")));
     EXPECT_TRUE(captions.contains(QStringLiteral("读取已保存的记录")));
     EXPECT_FALSE(captions.join(QString()).contains(QStringLiteral("以保存")));
-    for (const char* said : {"先按End键", "每次显示记录器窗口时，列宽都会恢复为默认值",
-                             "成功后须重新选择符号和递增值", "配偶数指数的行除外"})
+    for (const char* said :
+         {"先按End键", "每次显示记录器窗口时，列宽都会恢复为默认值", "成功后须重新选择符号和递增值",
+          "配偶数指数的行除外", "“删除所有行”删除的行可以用“撤销”（Ctrl+Z）恢复",
+          "“重做”（Ctrl+Y）", "最多可撤销最近的100步操作"})
         EXPECT_TRUE(recorderText.contains(QString::fromUtf8(said))) << said;
+    // Deleted rows are no longer said to be lost for good.
+    EXPECT_FALSE(recorderText.contains(QStringLiteral("永久丢失")));
     for (const char* said : {"方根为有理数时会提示不能逼近", "“读取”（F5）并选择该文件"})
         EXPECT_TRUE(approximationText.contains(QString::fromUtf8(said))) << said;
 }

@@ -308,7 +308,7 @@ TEST_F(RecorderWindowTest, MenuHasEveryEntryInOrderWithItsShortcut) {
          {"extaddconbybatch 批量添加值 Shift+F7", "extaddvarbybatch 递增添加值 Shift+F8"}},
         {QStringLiteral("指数"),
          {"tiaddconbybatch 批量添加值 Shift+F10", "tiaddvarbybatch 递增添加值 Shift+F11"}},
-        {QStringLiteral("编辑"), {"paste 粘贴\tCtrl+V "}},
+        {QStringLiteral("编辑"), {"undo 撤销 Ctrl+Z", "redo 重做 Ctrl+Y", "paste 粘贴\tCtrl+V "}},
     };
     // The menu bar keeps the recorder's own menus first.
     QStringList titles;
