@@ -9,8 +9,10 @@ namespace radexo {
 namespace {
 
 constexpr double kMargin = 12;
-// Room beside the number lines for the labels that run past their ends.
-constexpr double kSide = 150;
+// Room beside the number lines for the labels that run past their ends: a
+// fifth of the width, within these.
+constexpr double kMinSide = 80;
+constexpr double kMaxSide = 150;
 constexpr double kTitleHeight = 28;
 constexpr double kHeadingHeight = 26;
 constexpr double kRowHeight = 54;
@@ -20,7 +22,9 @@ constexpr double kLabelRise = 12;
 constexpr double kEndLabelDrop = 18;
 constexpr double kBandHalfHeight = 6;
 constexpr double kTickHalfHeight = 9;
-constexpr double kApproximationHeight = 30;
+constexpr double kApproximationHeight = 36;
+// The approximation's markers hang below the line's end labels.
+constexpr double kMarkerDrop = 22;
 constexpr double kHalfGap = 10;
 
 using Shape = PictureShape;
@@ -59,7 +63,8 @@ PictureLayout LayOutPicture(const ApproximationPicture& picture, double width) {
     AddText(layout, Shape::Tone::Heading, kMargin, y + kPictureFontPixels, picture.equation,
             Shape::Align::Left);
     y += kTitleHeight;
-    const double left = kSide, right = layout.width - kSide;
+    const double side = std::clamp(layout.width / 5, kMinSide, kMaxSide);
+    const double left = side, right = layout.width - side;
     for (const PictureHalf& half : picture.halves) {
         if (!half.heading.empty()) {
             AddText(layout, Shape::Tone::Heading, kMargin, y + kPictureFontPixels, half.heading,
@@ -119,8 +124,8 @@ PictureLayout LayOutPicture(const ApproximationPicture& picture, double width) {
             const Line line{left, right, last.viewFrom, last.viewTo};
             for (double v : {last.firstValue, last.secondValue})
                 Add(layout, Shape::Kind::Marker, Shape::Tone::Approximation, line.x(v),
-                    aboveAxis + kTickHalfHeight + 2);
-            AddText(layout, Shape::Tone::Approximation, left, y + kPictureFontPixels,
+                    aboveAxis + kMarkerDrop);
+            AddText(layout, Shape::Tone::Approximation, left, y + kPictureFontPixels + 8,
                     half.approximationLine, Shape::Align::Left);
             layout.rows.back().height += kApproximationHeight;
             y += kApproximationHeight;

@@ -333,7 +333,12 @@ void TForm2::clearingClick() {
 // ---- the memo on paper ----------------------------------------------------------
 
 DocumentMaker TForm2::memoMaker() const {
-    return [this] { return MemoDocument(lines_, title_->text()); };
+    // The memo, then the picture of the run the picture window would show.
+    return [this] {
+        const BlockRange block = BlockAround(lines_, caretLine_.value_or(lines_.size()));
+        return MemoDocument(lines_, title_->text(),
+                            PictureOfBlock(lines_, block.first, block.last));
+    };
 }
 
 void TForm2::printpreviewClick() {

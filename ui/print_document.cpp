@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/print_layout.h"
+#include "ui/approximation_picture_window.h"
 #include "ui/busy_cursor.h"
 #include "ui/result_memo_view.h"
 #include "ui/utf8.h"
@@ -176,8 +177,11 @@ private:
 
 class MemoDoc final : public PrintedDocument {
 public:
-    MemoDoc(const ResultLines& lines, const QString& title)
-        : PrintedDocument(title), lines_(lines), font_(PaperFont(kSansFont, kTextSize)) {}
+    MemoDoc(const ResultLines& lines, const QString& title, const ApproximationPicture& picture)
+        : PrintedDocument(title),
+          lines_(lines),
+          font_(PaperFont(kSansFont, kTextSize)),
+          picture_(picture) {}
 
 protected:
     int layOutBody(const QSizeF& body) override {
@@ -201,10 +205,16 @@ protected:
             printed.push_back(layOut(layout, shown));
         }
         pages_.emplace(printed, UnitsDown(body.height()) / UnitsUp(pitch_));
-        return ToPageCount(pages_->pageCount());
+        memoPages_ = ToPageCount(pages_->pageCount());
+        layOutPicture(body);
+        return ToPageCount(std::int64_t{memoPages_} + std::int64_t(pictureTops_.size()));
     }
 
     void paintBody(QPainter& painter, int page) const override {
+        if (page >= memoPages_) {
+            paintPicture(painter, static_cast<size_t>(page - memoPages_));
+            return;
+        }
         const MemoPlace start = pages_->pageStart(page);
         std::int64_t left = pages_->linesOn(page);
         const qreal pitch = Points(UnitsUp(pitch_));
@@ -270,6 +280,39 @@ private:
         return std::max(layout.lineCount(), 1);
     }
 
+    // The picture at the page's width (scaled down to a narrower page), cut
+    // into pages between its rows: each page from one row's top on.
+    void layOutPicture(const QSizeF& body) {
+        pictureTops_.clear();
+        if (picture_.empty())
+            return;
+        picturePaper_ = LayOutPicture(picture_, body.width());
+        pictureScale_ = std::min<qreal>(1, body.width() / picturePaper_.width);
+        const qreal room = body.height() / pictureScale_;
+        qreal top = 0;
+        pictureTops_.push_back(top);
+        for (const PictureRowBox& row : picturePaper_.rows) {
+            if (row.top + row.height - top > room && row.top > top) {
+                top = row.top;
+                pictureTops_.push_back(top);
+            }
+        }
+    }
+
+    void paintPicture(QPainter& painter, size_t page) const {
+        if (page >= pictureTops_.size())
+            return;
+        const qreal top = pictureTops_[page];
+        const qreal bottom =
+            page + 1 < pictureTops_.size() ? pictureTops_[page + 1] : picturePaper_.height;
+        painter.save();
+        painter.scale(pictureScale_, pictureScale_);
+        painter.translate(0, -top);
+        painter.setClipRect(QRectF(0, top, picturePaper_.width, bottom - top), Qt::IntersectClip);
+        PictureView::Paint(painter, picturePaper_);
+        painter.restore();
+    }
+
     // The share of the width a line measured character by character may
     // take and still surely fit when laid out whole.
     static constexpr qreal kSureFit = 0.9;
@@ -280,6 +323,11 @@ private:
     qreal width_ = 0;
     qreal pitch_ = 1;
     std::optional<MemoPagination> pages_;
+    int memoPages_ = 1;
+    ApproximationPicture picture_;
+    PictureLayout picturePaper_;
+    qreal pictureScale_ = 1;
+    std::vector<qreal> pictureTops_;
 };
 
 }  // namespace
@@ -317,8 +365,9 @@ std::unique_ptr<PrintedDocument> TableDocument(const RecordTable& table) {
     return std::make_unique<TableDoc>(table);
 }
 
-std::unique_ptr<PrintedDocument> MemoDocument(const ResultLines& lines, const QString& title) {
-    return std::make_unique<MemoDoc>(lines, title);
+std::unique_ptr<PrintedDocument> MemoDocument(const ResultLines& lines, const QString& title,
+                                              const ApproximationPicture& picture) {
+    return std::make_unique<MemoDoc>(lines, title, picture);
 }
 
 void PaintPages(PrintedDocument& document, QPagedPaintDevice& device, int first, int last) {

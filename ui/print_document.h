@@ -1,7 +1,8 @@
 // What the print commands put on paper: a recorder table (title,
 // introduction, then the numbered rows under the header row, which is
 // repeated at the top of every page) or the approximation memo's lines, with
-// "第 N 页，共 M 页" centred at the foot of every page.
+// "第 N 页，共 M 页" centred at the foot of every page. The memo's
+// document ends with the picture of a run (逼近图示) when it is given one.
 //
 // A document holds a copy of what it prints, taken when the command starts,
 // so a preview left open shows what it was opened on. It measures its fonts,
@@ -25,6 +26,8 @@
 #include <QString>
 #include <memory>
 
+#include "core/approximation_picture.h"
+#include "core/picture_layout.h"
 #include "core/record_table.h"
 #include "core/result_file.h"
 
@@ -67,7 +70,10 @@ private:
 QPageLayout DefaultPageLayout();
 
 std::unique_ptr<PrintedDocument> TableDocument(const RecordTable& table);
-std::unique_ptr<PrintedDocument> MemoDocument(const ResultLines& lines, const QString& title);
+// The memo's lines, then, on pages of their own, the picture of one run of
+// it (an empty picture adds no page), scaled down if the page is narrower.
+std::unique_ptr<PrintedDocument> MemoDocument(const ResultLines& lines, const QString& title,
+                                              const ApproximationPicture& picture = {});
 
 // Paints pages first..last (from 0) onto a printer or PDF writer, one page of
 // the device each; the document is laid out for the device's page layout.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -233,6 +234,36 @@ TEST_F(PrintTest, TheMemoPrintsFromItsContextMenuOverTwoPagesLosingNoText) {
     // The wide line is broken at the page width, every character kept.
     text.remove(QRegularExpression(QStringLiteral("\\s")));
     EXPECT_TRUE(text.contains(QString(wide).remove(QLatin1Char(' '))));
+}
+
+// After a run, the memo's PDF ends with the picture of that run (逼近图示) on
+// a page of its own: its labels, zoom and approximation are text there too.
+TEST_F(PrintTest, TheMemoPrintEndsWithThePictureOfItsRun) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "pdfinfo or pdftotext missing (scripts/install-deps installs them)";
+    TForm2* w = windows().form2();
+    Activate(w);
+    for (const char* name : {"xextracted", "xtime"}) {
+        auto* field = find<QLineEdit>(w, QString::fromLatin1(name));
+        field->setText(QStringLiteral("2"));
+    }
+    w->gotorootClick();
+    ASSERT_EQ(w->memoLines().size(), 12u);
+    const QString file = path(QStringLiteral("run.pdf"));
+    platform_.answerSave(file);
+    w->exportpdfClick();
+    ASSERT_EQ(platform_.takeBoxes().size(), 1u);
+    EXPECT_EQ(PdfPages(file), 2);
+    const QString text = PdfText(file);
+    const QStringList pages = text.split(QChar(0x0C));
+    ASSERT_GE(pages.size(), 2);
+    // The memo on the first page, the picture on the second.
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("x^2=2.")));
+    EXPECT_FALSE(pages[0].contains(Searchable(QStringLiteral("×100"))));
+    for (const QString& label : {QStringLiteral("×10"), QStringLiteral("×100"),
+                                 QStringLiteral("1.41"), QStringLiteral("-1.42")})
+        EXPECT_TRUE(pages[1].contains(Searchable(label))) << label.toStdString();
+    EXPECT_TRUE(pages[1].contains(Searchable(QStringLiteral("第 2 页，共 2 页"))));
 }
 
 TEST_F(PrintTest, APreviewOfAHundredThousandRowsPaintsOnlyThePagesInSight) {
