@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/batch_fill.h"
 #include "core/record_table.h"
 #include "core/row_range_dialogs.h"
@@ -44,13 +45,6 @@ void Report(benchmark::State& state, double project, double baseline, long long 
     state.counters["ratio"] = baseline > 0 ? project / baseline : 0;
 }
 
-// The processor time this thread has used, in nanoseconds.
-double ThreadCpuNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-
 // Wall and processor time of the project's work and of the baseline's,
 // added up over the iterations.
 struct Phases {
@@ -60,13 +54,13 @@ struct Phases {
     template <class Project, class Baseline>
     void Run(Project&& projectWork, Baseline&& baselineWork) {
         const auto t0 = Clock::now();
-        const double c0 = ThreadCpuNanoseconds();
+        const double c0 = radexo::bench::ThreadCpuNanoseconds();
         projectWork();
         const auto t1 = Clock::now();
-        const double c1 = ThreadCpuNanoseconds();
+        const double c1 = radexo::bench::ThreadCpuNanoseconds();
         baselineWork();
         const auto t2 = Clock::now();
-        const double c2 = ThreadCpuNanoseconds();
+        const double c2 = radexo::bench::ThreadCpuNanoseconds();
         project += Nanoseconds(t1 - t0);
         baseline += Nanoseconds(t2 - t1);
         projectCpu += c1 - c0;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/result_file.h"
 #include "ui/application.h"
 #include "ui/approximation_window.h"
@@ -206,13 +207,7 @@ struct Times {
 };
 std::map<std::string, Times> gTimes;
 
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using radexo::bench::Median;
 
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -244,9 +239,7 @@ BENCHMARK(BM_PlainTextBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    radexo::bench::UseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     SetUpApplication(app);
     benchmark::Initialize(&argc, argv);

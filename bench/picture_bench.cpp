@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/approximation_picture.h"
 #include "core/picture_layout.h"
 #include "ui/application.h"
@@ -53,9 +54,7 @@ ResultLines Block() {
 }
 
 double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    return radexo::bench::ProcessCpuNanoseconds() / 1e9;
 }
 
 template <class F>
@@ -67,10 +66,7 @@ std::pair<double, double> Timed(F&& f) {
             CpuSeconds() - cpu};
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using radexo::bench::Median;
 
 void BM_PaintPicture(benchmark::State& state) {
     const ResultLines lines = Block();
@@ -120,9 +116,7 @@ BENCHMARK(BM_PaintPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    radexo::bench::UseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     radexo::ui::SetUpApplication(app);
     benchmark::Initialize(&argc, argv);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "ui/application.h"
 #include "ui/print_document.h"
 #include "ui/print_preview.h"
@@ -128,13 +129,7 @@ struct Times {
 };
 std::map<std::string, Times> gTimes;
 
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using radexo::bench::Median;
 
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -168,9 +163,7 @@ static void QuietWarnings(QtMsgType type, const QMessageLogContext&, const QStri
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(QuietWarnings);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    radexo::bench::UseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     SetUpApplication(app);
     benchmark::Initialize(&argc, argv);

@@ -33,6 +33,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/record_file.h"
 #include "core/record_table.h"
 #include "core/text_file.h"
@@ -49,20 +50,7 @@ double Nanoseconds(Clock::duration d) {
     return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
 }
 
-// Processor time of this thread, in nanoseconds.
-double CpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
+using radexo::bench::Median;
 
 // Wall and processor times of the project's call and of the baselines, one
 // of each per iteration.
@@ -72,14 +60,14 @@ struct Timings {
     // `safe_`, when given, is the safe write done by hand.
     template <class Project, class Baseline, class Safe = std::nullptr_t>
     void measure(Project&& project_, Baseline&& baseline_, Safe&& safe_ = nullptr) {
-        double c0 = CpuNow();
+        double c0 = radexo::bench::ThreadCpuNanoseconds();
         auto t0 = Clock::now();
         project_();
         auto t1 = Clock::now();
-        double c1 = CpuNow();
+        double c1 = radexo::bench::ThreadCpuNanoseconds();
         baseline_();
         auto t2 = Clock::now();
-        double c2 = CpuNow();
+        double c2 = radexo::bench::ThreadCpuNanoseconds();
         project.push_back(Nanoseconds(t1 - t0));
         baseline.push_back(Nanoseconds(t2 - t1));
         projectCpu.push_back(c1 - c0);
@@ -87,7 +75,7 @@ struct Timings {
         if constexpr (!std::is_null_pointer_v<std::decay_t<Safe>>) {
             safe_();
             auto t3 = Clock::now();
-            double c3 = CpuNow();
+            double c3 = radexo::bench::ThreadCpuNanoseconds();
             safe.push_back(Nanoseconds(t3 - t2));
             safeCpu.push_back(c3 - c2);
         }

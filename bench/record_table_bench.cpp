@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/record_table.h"
 #include "core/table_history.h"
 
@@ -111,12 +112,6 @@ void BM_ApplyEditPowerWithHistoryMillionRowsVsNine(benchmark::State& state) {
     ApplyEditLargeAgainstSmall(state, RecorderKind::Power, true);
 }
 
-double ThreadCpuNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-
 // A recorder's 1,000,000 rows: base r, exponent 2, result r².
 void BM_UndoClearMillionRows(benchmark::State& state) {
     RecordTable table(RecorderKind::Power);
@@ -137,15 +132,15 @@ void BM_UndoClearMillionRows(benchmark::State& state) {
         RecordTable fresh = bare;
         state.ResumeTiming();
         const auto t0 = Clock::now();
-        const double c0 = ThreadCpuNanoseconds();
+        const double c0 = radexo::bench::ThreadCpuNanoseconds();
         table.ClearData();
         history.Commit();
         const auto t1 = Clock::now();
-        const double c1 = ThreadCpuNanoseconds();
+        const double c1 = radexo::bench::ThreadCpuNanoseconds();
         stepBytes = static_cast<double>(history.storedBytes());
         history.Undo();
         const auto t2 = Clock::now();
-        const double c2 = ThreadCpuNanoseconds();
+        const double c2 = radexo::bench::ThreadCpuNanoseconds();
         fresh.ClearData();
         const auto t3 = Clock::now();
         benchmark::DoNotOptimize(table.cell(3, kBigRows));

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/record_file.h"
 #include "core/record_table.h"
 #include "ui/application.h"
@@ -51,13 +52,7 @@ using Row = RecordTable::Row;
 std::map<std::string, std::vector<double>> gSamples;
 std::string gFile;
 
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using radexo::bench::Median;
 
 double ResidentMegabytes() {
     std::ifstream statm("/proc/self/statm");
@@ -310,9 +305,7 @@ void PrintRatio(const char* what, const char* figure, const char* baseline, doub
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    radexo::bench::UseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     SetUpApplication(app);
     benchmark::Initialize(&argc, argv);

@@ -110,7 +110,7 @@ size_t TextSize() {
     return n;
 }
 
-const std::string& FileBytes() {
+const std::string& SavedFileBytes() {
     static const std::string bytes = Utf8ToGbk(ResultText(Memo()));
     return bytes;
 }
@@ -149,7 +149,7 @@ std::map<std::string, double> workingRatio;
 
 void Record(benchmark::State& state, const std::string& name, double memory) {
     state.counters["peak_mem/text"] = memory;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes().size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * SavedFileBytes().size()));
     memoryRatio[name] = memory;
 }
 
@@ -164,7 +164,7 @@ void BM_SaveResultFile(benchmark::State& state) {
 }
 
 void BM_WriteBaseline(benchmark::State& state) {
-    const std::string& bytes = FileBytes();
+    const std::string& bytes = SavedFileBytes();
     const std::string path = TempPath("baseline.rtresult");
     double memory = 0;
     for (auto _ : state) {
@@ -182,7 +182,7 @@ void BM_WriteBaseline(benchmark::State& state) {
 
 void BM_ReadResultFile(benchmark::State& state) {
     const std::string path = TempPath("read.rtresult");
-    WriteWholeFile(path, FileBytes());
+    WriteWholeFile(path, SavedFileBytes());
     double memory = 0, working = 0;
     for (auto _ : state)
         memory = PeakOfReader([&] { return ReadResultFile(path); }, working);
@@ -194,7 +194,7 @@ void BM_ReadResultFile(benchmark::State& state) {
 
 void BM_ReadBaseline(benchmark::State& state) {
     const std::string path = TempPath("read-baseline.rtresult");
-    WriteWholeFile(path, FileBytes());
+    WriteWholeFile(path, SavedFileBytes());
     double memory = 0, working = 0;
     for (auto _ : state) {
         memory = PeakOfReader(
@@ -240,7 +240,7 @@ void BM_SaveResultLines(benchmark::State& state) {
 
 void BM_AppendResultFile(benchmark::State& state) {
     const std::string path = TempPath("read-lines.rtresult");
-    WriteWholeFile(path, FileBytes());
+    WriteWholeFile(path, SavedFileBytes());
     double memory = 0, working = 0;
     size_t blocks = 0;
     for (auto _ : state) {
@@ -273,7 +273,7 @@ struct LineEnds {
 
 void BM_LineEndsBaseline(benchmark::State& state) {
     const std::string path = TempPath("read-ends-baseline.rtresult");
-    WriteWholeFile(path, FileBytes());
+    WriteWholeFile(path, SavedFileBytes());
     double memory = 0, working = 0;
     for (auto _ : state) {
         memory = PeakOfReader(
@@ -311,7 +311,7 @@ constexpr size_t kDecodeBytes = size_t{1} << 20;
 
 // A megabyte of Chinese text in the code page, from the memo's file.
 const std::string& ValidGbk() {
-    static const std::string bytes = FileBytes().substr(0, kDecodeBytes);
+    static const std::string bytes = SavedFileBytes().substr(0, kDecodeBytes);
     return bytes;
 }
 
@@ -437,9 +437,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     Memo();
-    FileBytes();
+    SavedFileBytes();
     std::printf("memo: %d lines, %zu bytes of text, %zu bytes in the file\n", kLines, TextSize(),
-                FileBytes().size());
+                SavedFileBytes().size());
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatio("save", "BM_SaveResultFile", "BM_WriteBaseline", "save", "write baseline");

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/command_line.h"
 #include "ui/application.h"
 #include "ui/calculator_window.h"
@@ -144,10 +145,7 @@ Launched Launch(const char* role) {
     return result;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using radexo::bench::Median;
 
 struct Summary {
     double wall = 0, labelWall = 0, wallRatio = 0, minimalWall = 0;
@@ -212,9 +210,7 @@ int main(int argc, char** argv) {
     }
     // The children show their windows on the same platform; without a
     // display that is the offscreen one.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    radexo::bench::UseOffscreenWithoutDisplay();
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     gSelf = n > 0 ? std::string(buffer, std::size_t(n)) : std::string(argv[0]);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/safe_file_writer.h"
 #include "core/table_text.h"
 
@@ -19,12 +20,6 @@ namespace {
 
 using namespace radexo;
 using Clock = std::chrono::steady_clock;
-
-double ThreadCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
 
 double Ns(Clock::duration d) {
     return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
@@ -50,18 +45,18 @@ void BM_CsvExportOfAMillionRows(benchmark::State& state) {
     double project = 0, baseline = 0, projectCpu = 0, baselineCpu = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const double c0 = ThreadCpu();
+        const double c0 = radexo::bench::ThreadCpuNanoseconds();
         const std::string bytes = TableAsCsv(table);
         WriteWholeFile(exported, bytes);
         const auto t1 = Clock::now();
-        const double c1 = ThreadCpu();
+        const double c1 = radexo::bench::ThreadCpuNanoseconds();
         FILE* f = std::fopen(plain.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fflush(f);
         fdatasync(fileno(f));
         std::fclose(f);
         const auto t2 = Clock::now();
-        const double c2 = ThreadCpu();
+        const double c2 = radexo::bench::ThreadCpuNanoseconds();
         project += Ns(t1 - t0);
         baseline += Ns(t2 - t1);
         projectCpu += c1 - c0;
