@@ -31,15 +31,7 @@ protected:
     }
 
     void run(const QString& radicand, const QString& index) {
-        for (auto [name, text] : {std::pair{QStringLiteral("xextracted"), radicand},
-                                  std::pair{QStringLiteral("xtime"), index}}) {
-            QLineEdit* field = find(form2_, name);
-            Click(field);
-            field->selectAll();
-            QTest::keyClick(field, Qt::Key_Backspace);
-            QTest::keyClicks(field, text);
-        }
-        Click(find<QPushButton>(form2_, QStringLiteral("gotoroot")));
+        RunApproximation(form2_, radicand, index);
         Settle();
     }
 

@@ -59,20 +59,8 @@ protected:
         return {all.begin() + std::ptrdiff_t(first), all.end()};
     }
 
-    // Types radicand and index as a user does (the bound keeps its text
-    // unless given) and presses "开始求根".
     void run(const QString& radicand, const QString& index, const QString* bound = nullptr) {
-        for (auto [name, text] : {std::pair{QStringLiteral("xextracted"), radicand},
-                                  std::pair{QStringLiteral("xtime"), index}}) {
-            QLineEdit* field = find(form2_, name);
-            Click(field);
-            field->selectAll();
-            QTest::keyClick(field, Qt::Key_Backspace);
-            QTest::keyClicks(field, text);
-        }
-        if (bound)
-            find(form2_, QStringLiteral("xnumber"))->setText(*bound);
-        Click(find<QPushButton>(form2_, QStringLiteral("gotoroot")));
+        RunApproximation(form2_, radicand, index, bound);
     }
 
     void expectOneBox(BoxIcon icon, const QString& caption, const QString& text) {

@@ -3,8 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -21,10 +22,10 @@ int RunUiTests(int argc, char** argv) {
     // suite leaves the machine's home as it found it.
     QTemporaryDir home;
     if (home.isValid()) {
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
-                                 "XDG_STATE_HOME"})
-            qputenv(name, QFile::encodeName(home.path() + QLatin1Char('/') +
-                                            QString::fromLatin1(name)));
+        for (const char* name :
+             {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            qputenv(name,
+                    QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(name)));
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
@@ -77,6 +78,24 @@ void UiTest::Press(QWidget* window, int key, Qt::KeyboardModifiers mods) {
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
     QTest::keyClick(target, Qt::Key(key), mods);
     Settle();
+}
+
+void UiTest::RunApproximation(QWidget* form2, const QString& radicand, const QString& index,
+                              const QString* bound) {
+    for (auto [name, text] : {std::pair{QStringLiteral("xextracted"), radicand},
+                              std::pair{QStringLiteral("xtime"), index}}) {
+        auto* field = form2->findChild<QLineEdit*>(name);
+        ASSERT_NE(field, nullptr) << name.toStdString();
+        Click(field);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    if (bound)
+        form2->findChild<QLineEdit*>(QStringLiteral("xnumber"))->setText(*bound);
+    auto* start = form2->findChild<QPushButton*>(QStringLiteral("gotoroot"));
+    ASSERT_NE(start, nullptr);
+    Click(start);
 }
 
 }  // namespace radexo::ui::test

@@ -41,6 +41,10 @@ protected:
     // Runs a window's menu command, found by name, as the user does; the
     // command must be there and enabled.
     static void command(QWidget* window, const char* name);
+    // In the approximation window, types radicand and index as a user does
+    // (the bound keeps its text unless given) and presses "开始求根".
+    static void RunApproximation(QWidget* form2, const QString& radicand, const QString& index,
+                                 const QString* bound = nullptr);
 
     template <class T = QLineEdit>
     T* find(QWidget* window, const QString& name) {
