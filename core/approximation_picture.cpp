@@ -16,19 +16,9 @@ constexpr std::string_view kSo = "所以";
 constexpr std::string_view kHence = "因此x大约是";
 constexpr std::string_view kOr = "或";
 constexpr std::string_view kStop = "。";
-constexpr std::string_view kPositiveHeading = "如果x为正数：";
-constexpr std::string_view kNegativeHeading = "如果x为负数：";
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
 
 std::string_view WithoutArrow(std::string_view line) {
-    return StartsWith(line, kArrow) ? line.substr(kArrow.size()) : line;
+    return line.starts_with(kArrow) ? line.substr(kArrow.size()) : line;
 }
 
 // A printed candidate read as a number for drawing; "-0" reads as zero.
@@ -50,7 +40,7 @@ struct Pair {
 // The two candidates of "所以1.4<x<1.5。" or "所以-1.4>x>-1.5。".
 std::optional<Pair> Conclusion(std::string_view line) {
     const size_t so = line.rfind(kSo);
-    if (so == std::string_view::npos || !EndsWith(line, kStop))
+    if (so == std::string_view::npos || !line.ends_with(kStop))
         return std::nullopt;
     std::string_view rest = line.substr(so + kSo.size());
     rest.remove_suffix(kStop.size());
@@ -71,7 +61,7 @@ std::optional<Pair> Conclusion(std::string_view line) {
 
 // The two candidates of "因此x大约是1.41或1.42。".
 std::optional<Pair> Approximation(std::string_view line) {
-    if (!StartsWith(line, kHence) || !EndsWith(line, kStop))
+    if (!line.starts_with(kHence) || !line.ends_with(kStop))
         return std::nullopt;
     std::string_view rest = line.substr(kHence.size());
     rest.remove_suffix(kStop.size());
@@ -128,19 +118,19 @@ ApproximationPicture PictureOfBlock(const ResultLines& lines, size_t first, size
         std::string_view line = lines[i];
         if (line == kBlockStartLine)
             continue;
-        if (StartsWith(line, "x^")) {
+        if (line.starts_with("x^")) {
             if (!line.empty() && line.back() == '\n')
                 line.remove_suffix(1);
             picture.equation = std::string(line);
             continue;
         }
-        if (line == kPositiveHeading || line == kNegativeHeading) {
+        if (line == kPositiveHalfHeading || line == kNegativeHalfHeading) {
             picture.halves.push_back(PictureHalf{std::string(line), {}, {}, {}, {}});
             half = &picture.halves.back();
             continue;
         }
         const std::string_view step = WithoutArrow(line);
-        if (StartsWith(step, kBecause) || StartsWith(step, kAlsoBecause)) {
+        if (step.starts_with(kBecause) || step.starts_with(kAlsoBecause)) {
             const auto pair = Conclusion(step);
             if (!pair)
                 continue;
@@ -194,6 +184,11 @@ BlockRange BlockAround(const ResultLines& lines, size_t at) {
     while (last < n && lines[last] != kBlockStartLine)
         ++last;
     return {first, last};
+}
+
+ApproximationPicture PictureAround(const ResultLines& lines, size_t at) {
+    const BlockRange block = BlockAround(lines, at);
+    return PictureOfBlock(lines, block.first, block.last);
 }
 
 }  // namespace radexo

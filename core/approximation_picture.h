@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/result_file.h"
+#include "core/root_approximation.h"
 
 namespace radexo {
 
@@ -63,10 +64,11 @@ constexpr size_t kMaxBlockLines = 1000;
 // `at` and its block's start and end, not the whole memo.
 struct BlockRange {
     size_t first = 0, last = 0;
+    bool operator==(const BlockRange&) const = default;
 };
 BlockRange BlockAround(const ResultLines& lines, size_t at);
 
-// The line of asterisks that opens every block.
-constexpr std::string_view kBlockStartLine = "**************************************************";
+// The picture of the block around line `at`, as BlockAround finds it.
+ApproximationPicture PictureAround(const ResultLines& lines, size_t at);
 
 }  // namespace radexo

@@ -168,14 +168,14 @@ std::optional<std::string> Produce(std::string_view radicandText, std::string_vi
     run.printedN = RealToText(run.n);
     run.exponentText = run.n > 0 ? run.printedN : "(" + run.printedN + ")";
 
-    lines.push_back(std::string(50, '*'));
+    lines.emplace_back(kBlockStartLine);
     lines.push_back("x^" + run.printedN + "=" + run.printedX + ".\n");
 
     if (IsEvenWhole(run.n)) {
-        lines.push_back("如果x为正数：");
+        lines.emplace_back(kPositiveHalfHeading);
         AppendHalf(run, {"→因为", "→又因为", "→因此x大约是", "或", PositiveTail, PositiveTail},
                    lines);
-        lines.push_back("如果x为负数：");
+        lines.emplace_back(kNegativeHalfHeading);
         AppendHalf(
             run,
             {"→因为(-", "→又因为(-", "→因此x大约是-", "或-", MirroredFirst, MirroredRefinement},

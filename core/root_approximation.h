@@ -26,6 +26,13 @@ struct RootOutcome {
     std::optional<std::string> error;
 };
 
+// The lines that open a block and its two halves (an even index), as the
+// memo holds them; the picture of a run (approximation_picture.h) finds them
+// by these.
+constexpr std::string_view kBlockStartLine = "**************************************************";
+constexpr std::string_view kPositiveHalfHeading = "如果x为正数：";
+constexpr std::string_view kNegativeHalfHeading = "如果x为负数：";
+
 // Runs one approximation on the texts of the radicand, index and bound fields
 // (prompts included, exactly as the fields show them). Never throws a
 // NumberError: errors are reported through RootOutcome::error.

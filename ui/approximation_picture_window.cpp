@@ -146,7 +146,6 @@ ApproximationPictureWindow::ApproximationPictureWindow(QWidget* parent)
     setObjectName(QStringLiteral("ApproximationPictureWindow"));
     setWindowTitle(QStringLiteral("逼近图示"));
     setAccessibleName(QStringLiteral("逼近图示"));
-    setWindowIcon(ProgramIcon());
 
     note_ = new QLabel(this);
     NameControl(note_, QStringLiteral("picturenote"), QString());
@@ -185,6 +184,7 @@ ApproximationPictureWindow::ApproximationPictureWindow(QWidget* parent)
 
 void ApproximationPictureWindow::showRun(const ResultLines& lines, std::optional<size_t> caretLine,
                                          const std::optional<std::string>& refusal) {
+    shownBlock_.reset();
     if (refusal) {
         view_->setPicture({});
         note_->setText(QStringLiteral("上次求根未进行：") + ToQString(*refusal));
@@ -192,6 +192,7 @@ void ApproximationPictureWindow::showRun(const ResultLines& lines, std::optional
         const BlockRange block = BlockAround(lines, caretLine.value_or(lines.size()));
         const ApproximationPicture picture = PictureOfBlock(lines, block.first, block.last);
         view_->setPicture(picture);
+        shownBlock_ = block;
         if (block.first == block.last)
             note_->setText(QStringLiteral("求根结果中没有求根步骤。"));
         else if (picture.empty())

@@ -61,6 +61,9 @@ public:
     void showRun(const ResultLines& lines, std::optional<size_t> caretLine,
                  const std::optional<std::string>& refusal);
 
+    // Whether the picture shown is the one of `block`.
+    bool shows(const BlockRange& block) const { return shownBlock_ == block; }
+
     PictureView* view() const { return view_; }
     QLabel* note() const { return note_; }
 
@@ -73,6 +76,7 @@ private:
     QSpinBox* width_ = nullptr;
     QPushButton* save_ = nullptr;
     FileDialog saveDialog_;
+    std::optional<BlockRange> shownBlock_;
 };
 
 }  // namespace radexo::ui

@@ -190,7 +190,13 @@ void TForm2::connectControls() {
     connect(clearing_, &QAction::triggered, this, &TForm2::clearingClick);
     connect(showpicture_, &QAction::triggered, this, &TForm2::showpictureClick);
     connect(jieguocontent_, &ResultMemoView::cursorMoved, this, [this](std::size_t line) {
+        if (caretLine_ == line)
+            return;
         caretLine_ = line;
+        // A caret moving within the run drawn leaves the picture as it is.
+        if (picture_ && picture_->isVisible() && !lastRefusal_ &&
+            picture_->shows(BlockAround(lines_, line)))
+            return;
         updatePicture();
     });
     connect(printpreview_, &QAction::triggered, this, &TForm2::printpreviewClick);
@@ -234,15 +240,17 @@ void TForm2::appendLines(const std::vector<std::string>& lines) {
     lines_.append(lines);
     if (jieguocontent_)
         jieguocontent_->linesAppended(before);
-    lastRefusal_.reset();
-    caretLine_.reset();
-    updatePicture();
+    memoChanged();
 }
 
 void TForm2::clearMemo() {
     lines_.clear();
     if (jieguocontent_)
         jieguocontent_->linesReset();
+    memoChanged();
+}
+
+void TForm2::memoChanged() {
     lastRefusal_.reset();
     caretLine_.reset();
     updatePicture();
@@ -290,9 +298,7 @@ void TForm2::AppendFileLines(const QString& fileName) {
     AppendResultFile(FilePath(fileName), lines_);
     if (jieguocontent_)
         jieguocontent_->linesAppended(before);
-    lastRefusal_.reset();
-    caretLine_.reset();
-    updatePicture();
+    memoChanged();
 }
 
 void TForm2::readingClick() {
@@ -335,9 +341,8 @@ void TForm2::clearingClick() {
 DocumentMaker TForm2::memoMaker() const {
     // The memo, then the picture of the run the picture window would show.
     return [this] {
-        const BlockRange block = BlockAround(lines_, caretLine_.value_or(lines_.size()));
         return MemoDocument(lines_, title_->text(),
-                            PictureOfBlock(lines_, block.first, block.last));
+                            PictureAround(lines_, caretLine_.value_or(lines_.size())));
     };
 }
 
@@ -350,7 +355,7 @@ void TForm2::printClick() {
 }
 
 void TForm2::exportpdfClick() {
-    ExportPdfCommand(pdfdialog_, memoMaker());
+    ExportPdfCommand(pdfdialog_, title_->text(), memoMaker());
 }
 
 }  // namespace radexo::ui

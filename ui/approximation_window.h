@@ -91,6 +91,8 @@ private:
     // Makes the memo's printed document when a print command asks.
     std::function<std::unique_ptr<PrintedDocument>()> memoMaker() const;
     void clearMemo();
+    // After the memo's lines changed: the picture goes back to the last run.
+    void memoChanged();
     // Redraws the picture when it is shown: of the caret's run once the user
     // moved the caret, else of the last run.
     void updatePicture();

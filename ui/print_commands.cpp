@@ -41,10 +41,9 @@ void PrintCommand(QWidget* window, const DocumentMaker& make) {
     });
 }
 
-void ExportPdfCommand(FileDialog& dialog, const DocumentMaker& make) {
-    const std::unique_ptr<PrintedDocument> document = make();
+void ExportPdfCommand(FileDialog& dialog, const QString& title, const DocumentMaker& make) {
     // The proposal follows the title, in the folder chosen last time.
-    const QString stem = FileStem(document->title()) + QStringLiteral(".pdf");
+    const QString stem = FileStem(title) + QStringLiteral(".pdf");
     dialog.fileName =
         dialog.fileName.isEmpty() ? stem : QFileInfo(dialog.fileName).dir().filePath(stem);
     const std::optional<QString> name = AskSaveFileName(dialog);
@@ -52,6 +51,8 @@ void ExportPdfCommand(FileDialog& dialog, const DocumentMaker& make) {
         return;
     try {
         const BusyCursor busy;
+        // The copy of the table or memo is taken only once a name is chosen.
+        const std::unique_ptr<PrintedDocument> document = make();
         const QByteArray pdf = PdfBytes(*document);
         WriteWholeFile(FilePath(*name), std::string_view(pdf.constData(), pdf.size()));
     } catch (const std::exception& error) {

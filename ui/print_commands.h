@@ -25,6 +25,6 @@ FileDialog PdfFileDialog();
 
 void PreviewCommand(QWidget* window, const DocumentMaker& make);
 void PrintCommand(QWidget* window, const DocumentMaker& make);
-void ExportPdfCommand(FileDialog& dialog, const DocumentMaker& make);
+void ExportPdfCommand(FileDialog& dialog, const QString& title, const DocumentMaker& make);
 
 }  // namespace radexo::ui

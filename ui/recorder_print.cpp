@@ -1,6 +1,7 @@
 // The recorders' print commands: the table as it stands, on paper.
 #include "ui/print_commands.h"
 #include "ui/recorder_window.h"
+#include "ui/utf8.h"
 
 namespace radexo::ui {
 
@@ -21,7 +22,7 @@ void RecorderWindow::printClick() {
 }
 
 void RecorderWindow::exportpdfClick() {
-    ExportPdfCommand(pdfDialog_, TableMaker(table_));
+    ExportPdfCommand(pdfDialog_, ToQString(table_.title()), TableMaker(table_));
 }
 
 }  // namespace radexo::ui

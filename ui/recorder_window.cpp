@@ -208,9 +208,12 @@ void RecorderWindow::createCommands() {
         if (c.separatorBefore)
             menu->addSeparator();
         menu->addAction(action);
+        commands_.push_back(action);
+        if (c.handler == &RecorderWindow::undoClick)
+            undo_ = action;
+        else if (c.handler == &RecorderWindow::redoClick)
+            redo_ = action;
     }
-    undo_ = findChild<QAction*>(QStringLiteral("undo"), Qt::FindDirectChildrenOnly);
-    redo_ = findChild<QAction*>(QStringLiteral("redo"), Qt::FindDirectChildrenOnly);
     redo_->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     refreshUndoCommands();
@@ -650,7 +653,7 @@ void RecorderWindow::tavkeSetEditText(int column, Whole row, const QString& text
 
 bool RecorderWindow::isCommandKey(const QKeyEvent& event) const {
     const QKeySequence pressed(event.keyCombination());
-    for (const QAction* a : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+    for (const QAction* a : commands_)
         if (a->isEnabled() && a->shortcuts().contains(pressed))
             return true;
     return false;

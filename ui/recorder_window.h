@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "core/record_table.h"
 #include "core/table_history.h"
@@ -175,6 +176,8 @@ private:
     TableHistory history_{table_};
     // The open cell editor has changed its row since the last step.
     bool editStep_ = false;
+    // The menu commands, made once; a key typed in the grid is looked up here.
+    std::vector<QAction*> commands_;
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     RecordTableModel* model_ = nullptr;
