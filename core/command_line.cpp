@@ -85,9 +85,6 @@ std::string RefusalText(std::string_view option, bool chinese) {
 
 namespace {
 
-constexpr std::string_view kPowerWord = "乘方";
-constexpr std::string_view kRootWord = "开方";
-
 // The extension of the file name's last part, in lower case ASCII; empty
 // when it has none.
 std::string LowerExtension(std::string_view path) {
@@ -117,8 +114,8 @@ void CheckReadable(const std::string& path) {
 }
 
 std::optional<RecorderKind> KindNamedIn(std::string_view text) {
-    const bool power = text.find(kPowerWord) != std::string_view::npos;
-    const bool root = text.find(kRootWord) != std::string_view::npos;
+    const bool power = text.find(FactsOf(RecorderKind::Power).kindWord) != std::string_view::npos;
+    const bool root = text.find(FactsOf(RecorderKind::Root).kindWord) != std::string_view::npos;
     if (power == root)
         return std::nullopt;
     return power ? RecorderKind::Power : RecorderKind::Root;

@@ -65,7 +65,6 @@ public:
     // The page a data row (from 1) goes on.
     std::int64_t pageOfRow(std::int64_t row) const;
 
-    std::int64_t rowsOnFirstPage() const { return firstRows_; }
     std::int64_t rowsPerPage() const { return rowsPerPage_; }
 
 private:
@@ -92,7 +91,6 @@ public:
     MemoPagination(const std::vector<std::int64_t>& printedLines, std::int64_t linesPerPage);
 
     std::int64_t pageCount() const { return pageCount_; }
-    std::int64_t linesPerPage() const { return linesPerPage_; }
     std::int64_t printedLineCount() const { return total_; }
     // Where `page` starts: its first memo line and the printed line within
     // it. A page past the last starts at the end (line = memo line count).

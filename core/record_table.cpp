@@ -171,10 +171,10 @@ void RecordTable::ShowNumberColumn() {
 // ---- cells ------------------------------------------------------------------
 
 std::string RecordTable::cellText(int column, Whole row) const {
-    if (row == 0)
-        return std::string(headerText(column));
     if (row < 0 || row > rowCount() || column < 0 || column > 3)
         return {};
+    if (row == 0)
+        return std::string(headerText(column));
     if (column == 0)
         return WholeToText(row);
     return cell(column, row);

@@ -68,7 +68,6 @@ public:
     static constexpr Whole kInitialRowHeight = 20;
     static constexpr Whole kInitialTableHeight = 214;
     static constexpr Whole kInitialTableWidth = 478;
-    static constexpr std::array<Whole, 4> kInitialColWidths = kDefaultColumnWidths;
     static constexpr Whole kNumberColumnWidth = 30;
 
     explicit RecordTable(RecorderKind kind);
@@ -208,7 +207,7 @@ private:
     std::vector<Row> rows_;
     Whole currentRow_ = 1;
     Whole rowHeight_ = kInitialRowHeight;
-    std::array<Whole, 4> colWidths_ = kInitialColWidths;
+    std::array<Whole, 4> colWidths_ = kDefaultColumnWidths;
     Whole tableHeight_ = kInitialTableHeight;
     Whole tableWidth_ = kInitialTableWidth;
     HistoryLink history_;

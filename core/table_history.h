@@ -88,8 +88,6 @@ public:
     // step. `windowToTable`: undoing or redoing the step lays the window out
     // around the table again, as the command did.
     bool Commit(bool windowToTable = false);
-    // Whether rows were touched since the last commit.
-    bool pending() const { return active_; }
     // Takes the table as it now is as the start of the next change, without
     // a step (a change nobody takes back). When rows were touched since the
     // last commit, the steps no longer fit the table and are all dropped.
@@ -100,7 +98,6 @@ public:
     bool canUndo() const { return position_ > 0; }
     bool canRedo() const { return position_ < steps_.size(); }
     size_t undoCount() const { return position_; }
-    size_t redoCount() const { return steps_.size() - position_; }
     // Bytes of text the steps keep.
     size_t storedBytes() const { return storedBytes_; }
 

@@ -176,7 +176,7 @@ void BatchFillDialog::connectControls() {
 }
 
 QString BatchFillDialog::valuePrompt() const {
-    return ToQString(FillValuePrompt(dialog_, columnWord_.toStdString()));
+    return ToQString(FillValuePrompt(dialog_, ToUtf8(columnWord_)));
 }
 
 void BatchFillDialog::addvalueEnter() {
@@ -202,7 +202,7 @@ void BatchFillDialog::setVisible(bool visible) {
 }
 
 void BatchFillDialog::FormShow() {
-    const FillDialogTexts texts = FillTexts(dialog_, columnWord_.toStdString());
+    const FillDialogTexts texts = FillTexts(dialog_, ToUtf8(columnWord_));
     setWindowTitle(ToQString(texts.windowCaption));
     GroupBox1_->setTitle(ToQString(texts.groupCaption));
     GroupBox1_->setAccessibleName(GroupBox1_->title());
@@ -236,8 +236,7 @@ void BatchFillDialog::openFrom(RecorderHost& caller, RecorderCommand command) {
     columnWord_ = ToQString(std::string(caller.table().headerText(column)));
     setCallerTag(CallerTagOf(caller));
     rowTotal_ = caller.table().rowCount();
-    SetLabel(Label1_,
-             LabelLines(ToQString(FillTexts(dialog_, columnWord_.toStdString()).ruleNote)));
+    SetLabel(Label1_, LabelLines(ToQString(FillTexts(dialog_, ToUtf8(columnWord_)).ruleNote)));
     SetLabel(Label2_, ToQString(RowCountNote(rowTotal_)));
     SetTextColour(addvalue_, kPromptColour);
     addbegin_->setText(ToQString(WholeToText(caller.table().currentRow())));
@@ -251,12 +250,12 @@ void BatchFillDialog::addClick() {
     RecorderHost* caller = callerByTag();
     if (!caller)
         return;
-    const std::string word = columnWord_.toStdString();
-    const std::string value = addvalue_->text().toStdString();
-    const std::string begin = addbegin_->text().toStdString();
-    const std::string end = addend_->text().toStdString();
+    const std::string word = ToUtf8(columnWord_);
+    const std::string value = ToUtf8(addvalue_);
+    const std::string begin = ToUtf8(addbegin_);
+    const std::string end = ToUtf8(addend_);
     const std::string op = addbatchy_ ? addbatchy_->currentText().toStdString() : std::string();
-    const std::string step = addbatchz_ ? addbatchz_->text().toStdString() : std::string();
+    const std::string step = addbatchz_ ? ToUtf8(addbatchz_) : std::string();
     FillRequest request;
     request.columnWord = word;
     request.rowTotal = rowTotal_;

@@ -15,8 +15,6 @@
 
 namespace radexo::ui {
 
-namespace {}  // namespace
-
 TForm12::TForm12(RecorderLookup lookup) : RecorderDialog(std::move(lookup)) {
     beginBuild(QStringLiteral("TForm12"), QStringLiteral("文件属性 - xx记录器 - Radexo"), 11);
     createControls();

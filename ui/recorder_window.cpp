@@ -491,7 +491,7 @@ void RecorderWindow::FormShow() {
     // Showing the window is no change of the user's.
     const bool unsaved = unsaved_;
     endEditStep();
-    table_.setColWidths(RecordTable::kInitialColWidths);
+    table_.setColWidths(kDefaultColumnWidths);
     refresh(TableChange::Format());
     history_.Rebase();
     refreshRowCountPanel();

@@ -14,6 +14,7 @@
 #include <climits>
 
 #include "ui/result_memo_accessible.h"
+#include "ui/utf8.h"
 
 namespace radexo::ui {
 
@@ -35,16 +36,8 @@ ResultMemoView::ResultMemoView(const ResultLines& lines, QWidget* parent)
     updateScrollRange();
 }
 
-namespace {
-
-QString Utf16(std::string_view line) {
-    return QString::fromUtf8(line.data(), qsizetype(line.size()));
-}
-
-}  // namespace
-
 QString ResultMemoView::ShownLine(std::string_view line) {
-    QString shown = Utf16(line);
+    QString shown = ToQString(line);
     shown.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
     shown.replace(QLatin1Char('\r'), QChar(QChar::LineSeparator));
     return shown;
@@ -145,7 +138,7 @@ void ResultMemoView::countOffsets() const {
     if (starts_.empty())
         starts_.push_back(0);
     for (std::size_t line = starts_.size() - 1; line < lines_.size(); ++line)
-        starts_.push_back(starts_.back() + Utf16(lines_[line]).size() + 1);
+        starts_.push_back(starts_.back() + ToQString(lines_[line]).size() + 1);
 }
 
 qint64 ResultMemoView::characterCount() const {
@@ -210,7 +203,7 @@ QString ResultMemoView::textBetween(qint64 start, qint64 end) const {
     const std::size_t last = lineAtOffset(end - 1);
     for (std::size_t line = lineAtOffset(start); line <= last; ++line) {
         const qint64 lineStart = lineStartOffset(line);
-        const QString whole = Utf16(lines_[line]) + QLatin1Char('\n');
+        const QString whole = ToQString(lines_[line]) + QLatin1Char('\n');
         const qint64 from = std::max(start, lineStart) - lineStart;
         const qint64 to = std::min(end, lineStart + whole.size()) - lineStart;
         text += whole.mid(from, to - from);
@@ -279,7 +272,7 @@ ResultMemoView::Position ResultMemoView::endOf(std::size_t line) const {
     if (lines_.empty())
         return {};
     line = std::min(line, lines_.size() - 1);
-    return {line, int(Utf16(lines_[line]).size())};
+    return {line, int(ToQString(lines_[line]).size())};
 }
 
 QString ResultMemoView::selectedText() const {
@@ -289,7 +282,7 @@ QString ResultMemoView::selectedText() const {
     const Position to = std::max(anchor_, cursor_);
     QString text;
     for (std::size_t line = from.line; line <= to.line && line < lines_.size(); ++line) {
-        const QString whole = Utf16(lines_[line]);
+        const QString whole = ToQString(lines_[line]);
         const int begin = line == from.line ? from.column : 0;
         const int end = line == to.line ? to.column : int(whole.size());
         if (line != from.line)

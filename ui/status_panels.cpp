@@ -133,12 +133,6 @@ void StatusPanels::textsChanged() {
     QAccessible::updateAccessibility(&event);
 }
 
-void StatusPanels::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange)
-        update();
-    QWidget::changeEvent(event);
-}
-
 QString StatusPanels::panelText(int panel) const {
     if (panel < 0 || panel >= panelCount())
         return {};

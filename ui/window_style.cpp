@@ -227,9 +227,12 @@ public:
 }  // namespace
 
 void InstallProgramStyle() {
-    QApplication::setStyle(new ProgramStyle);
-    WarmPixmapCache(
-        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
+    auto* style = new ProgramStyle;
+    QApplication::setStyle(style);
+    // Only the Fusion style draws its group boxes' frames from this picture.
+    if (style->baseStyle()->inherits("QFusionStyle"))
+        WarmPixmapCache(
+            QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
 }
 
 QIcon ProgramIcon() {

@@ -159,7 +159,7 @@ struct WidthCase {
 };
 
 TEST(ColumnWidths, ChecksInOrderWithTheirWarnings) {
-    const std::array<Whole, 4> initial = RecordTable::kInitialColWidths;
+    const std::array<Whole, 4> initial = kDefaultColumnWidths;
     const auto P = RecorderKind::Power;
     const auto R = RecorderKind::Root;
     const std::string blank = "W:列宽不能为空或0！";
@@ -215,7 +215,7 @@ TEST(ColumnWidths, WidthsPastThePixelBoundAreRefused) {
     const std::array<std::string, 4> texts{"20000000", "-20000000", "1", "1"};
     EXPECT_EQ(Outcome([&] { return ConfirmColumnWidths(texts, &table); }),
               "W:列宽不能超过16777215像素！");
-    EXPECT_EQ(table.colWidths(), RecordTable::kInitialColWidths);
+    EXPECT_EQ(table.colWidths(), kDefaultColumnWidths);
 }
 
 TEST(ColumnWidths, SumIsHeldAgainstTheCurrentTableWidth) {

@@ -38,7 +38,6 @@ protected:
         Activate(form3_);
     }
 
-
     QLineEdit* information() { return find(form6_, QStringLiteral("information")); }
     QLineEdit* col(int i) { return find(form7_, QStringLiteral("col%1").arg(i)); }
 
@@ -299,7 +298,7 @@ TEST_F(FormatDialogsTest, ValidWidthsChangeTheOpenerOnly) {
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(col(i)->text().isEmpty()) << i;
     EXPECT_EQ(form7_->callerTag(), QStringLiteral("Unit4"));
-    EXPECT_EQ(form3_->table().colWidths(), RecordTable::kInitialColWidths);
+    EXPECT_EQ(form3_->table().colWidths(), kDefaultColumnWidths);
     EXPECT_EQ(form3_->panelText(2, 4), QStringLiteral("幂列：180像素"));
 
     // A sum equal to the table width is accepted, "00" hides the number column.
@@ -330,7 +329,7 @@ TEST_F(FormatDialogsTest, RefusedWidthsLeaveEverythingAndTheDialogOpen) {
     expectWarning(QStringLiteral("4列的列宽总和不可超过表格宽度！"));
     EXPECT_TRUE(form7_->isVisible());
     EXPECT_EQ(col(4)->text(), QStringLiteral("229"));
-    EXPECT_EQ(form3_->table().colWidths(), RecordTable::kInitialColWidths);
+    EXPECT_EQ(form3_->table().colWidths(), kDefaultColumnWidths);
 
     col(2)->setText(QStringLiteral("0"));
     confirmWidths();
@@ -343,7 +342,7 @@ TEST_F(FormatDialogsTest, RefusedWidthsLeaveEverythingAndTheDialogOpen) {
     EXPECT_EQ(TextColour(col(3)), kPromptColour);
     confirmWidths();
     expectWarning(QStringLiteral("列宽不能为空或0！"));
-    EXPECT_EQ(form3_->table().colWidths(), RecordTable::kInitialColWidths);
+    EXPECT_EQ(form3_->table().colWidths(), kDefaultColumnWidths);
 }
 
 TEST_F(FormatDialogsTest, WidthFieldsPromptsAndFilter) {
