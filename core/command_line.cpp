@@ -110,7 +110,7 @@ void CheckReadable(const std::string& path) {
     if (S_ISDIR(status.st_mode))
         ThrowCannotOpen(path, EISDIR);
     if (!S_ISREG(status.st_mode))
-        throw FileError("Cannot open file \"" + path + "\". Not a regular file");
+        ThrowCannotOpen(path, "Not a regular file");
 }
 
 std::optional<RecorderKind> KindNamedIn(std::string_view text) {

@@ -9,7 +9,11 @@ std::string SystemReason(int error) {
 }
 
 void ThrowCannotOpen(const std::string& path, int error) {
-    throw FileError("Cannot open file \"" + path + "\". " + SystemReason(error));
+    ThrowCannotOpen(path, SystemReason(error));
+}
+
+void ThrowCannotOpen(const std::string& path, const std::string& reason) {
+    throw FileError("Cannot open file \"" + path + "\". " + reason);
 }
 
 void ThrowCannotCreate(const std::string& path, int error) {

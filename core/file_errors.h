@@ -28,8 +28,10 @@ public:
 // The system's words for an errno value, e.g. "No such file or directory".
 std::string SystemReason(int error);
 
-// FileError "Cannot open file "<path>". <system reason>".
+// FileError "Cannot open file "<path>". <system reason>", or with the reason
+// given in words.
 [[noreturn]] void ThrowCannotOpen(const std::string& path, int error);
+[[noreturn]] void ThrowCannotOpen(const std::string& path, const std::string& reason);
 
 // FileError "Cannot create file "<path>". <system reason>", or with the
 // reason given in words.

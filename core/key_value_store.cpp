@@ -279,9 +279,9 @@ FileBytes KeyValueStore::ReadBytesToKeep(const std::string& path) {
     if (status.type() == std::filesystem::file_type::not_found)
         return {};
     if (ec)
-        throw FileError("Cannot open file \"" + path + "\". " + ec.message());
+        ThrowCannotOpen(path, ec.message());
     if (status.type() != std::filesystem::file_type::regular)
-        throw FileError("Cannot open file \"" + path + "\". Not a regular file");
+        ThrowCannotOpen(path, "Not a regular file");
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec && size > kMaxFileBytes)
         ThrowTooLarge(path, size);

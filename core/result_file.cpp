@@ -17,6 +17,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/fd_guard.h"
 #include "core/file_errors.h"
 #include "core/gbk_codec.h"
 #include "core/line_reading.h"
@@ -608,9 +609,8 @@ private:
                 offset_ += static_cast<std::uint64_t>(got);
                 return static_cast<size_t>(got);
             }
-            const int error = errno;
-            if (error != EINTR)
-                throw FileError("Cannot open file \"" + path_ + "\". " + std::strerror(error));
+            if (errno != EINTR)
+                ThrowCannotOpen(path_, errno);
         }
     }
 
@@ -629,13 +629,10 @@ bool ReadRegularFile(const std::string& path, ResultLinesReader& reader, const T
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const FdGuard guard(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const int fd = guard.get();
     if (fd < 0)
         return false;
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
