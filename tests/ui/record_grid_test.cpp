@@ -18,20 +18,8 @@
 namespace radexo::ui::test {
 namespace {
 
-class RecordGridTest : public UiTest, public ::testing::WithParamInterface<RecorderKind> {
+class RecordGridTest : public RecorderTest {
 protected:
-    RecorderWindow* open() {
-        RecorderWindow* window = GetParam() == RecorderKind::Power
-                                     ? static_cast<RecorderWindow*>(windows().form3())
-                                     : static_cast<RecorderWindow*>(windows().form4());
-        Activate(window);
-        return window;
-    }
-
-    QTableView* grid(RecorderWindow* window) {
-        return find<QTableView>(window, QStringLiteral("tavke"));
-    }
-
     // Rows 1..n get the first operands "1".."n" straight into the table.
     static void fillFirstColumn(RecorderWindow* window, Whole n) {
         for (Whole r = 1; r <= n; ++r)
@@ -266,9 +254,7 @@ TEST_P(RecordGridTest, CsvExportAndImportThroughTheFileMenu) {
 
 INSTANTIATE_TEST_SUITE_P(BothRecorders, RecordGridTest,
                          ::testing::Values(RecorderKind::Power, RecorderKind::Root),
-                         [](const auto& info) {
-                             return info.param == RecorderKind::Power ? "Power" : "Root";
-                         });
+                         RecorderTest::KindName);
 
 }  // namespace
 }  // namespace radexo::ui::test

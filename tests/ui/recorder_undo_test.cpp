@@ -20,20 +20,8 @@
 namespace radexo::ui::test {
 namespace {
 
-class RecorderUndoTest : public UiTest, public ::testing::WithParamInterface<RecorderKind> {
+class RecorderUndoTest : public RecorderTest {
 protected:
-    RecorderWindow* open() {
-        RecorderWindow* window = GetParam() == RecorderKind::Power
-                                     ? static_cast<RecorderWindow*>(windows().form3())
-                                     : static_cast<RecorderWindow*>(windows().form4());
-        Activate(window);
-        return window;
-    }
-
-    static QTableView* grid(RecorderWindow* window) {
-        return window->findChild<QTableView*>(QStringLiteral("tavke"));
-    }
-
     // n rows with both operands, typed into the table and applied as one change.
     static void fill(RecorderWindow* window, Whole n) {
         window->table().SetDataRowCount(n);
@@ -212,9 +200,7 @@ TEST_P(RecorderUndoTest, TheCommandsAreOffWithNothingToTakeBackAndNamedAsShown) 
 
 INSTANTIATE_TEST_SUITE_P(BothRecorders, RecorderUndoTest,
                          ::testing::Values(RecorderKind::Power, RecorderKind::Root),
-                         [](const auto& info) {
-                             return info.param == RecorderKind::Power ? "Power" : "Root";
-                         });
+                         RecorderTest::KindName);
 
 }  // namespace
 }  // namespace radexo::ui::test

@@ -42,9 +42,7 @@ protected:
     }
 
     RecorderWindow* open(RecorderKind kind) {
-        RecorderWindow* window = kind == RecorderKind::Power
-                                     ? static_cast<RecorderWindow*>(windows().form3())
-                                     : static_cast<RecorderWindow*>(windows().form4());
+        RecorderWindow* window = windows().recorder(kind);
         Activate(window);
         return window;
     }

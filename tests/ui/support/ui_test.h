@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QString>
+#include <QTableView>
 #include <QWidget>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "support/scripted_platform.h"
+#include "ui/recorder_window.h"
 #include "ui/window_set.h"
 
 // Readable QStrings in failure messages.
@@ -56,6 +59,26 @@ protected:
     ScriptedPlatform platform_;
     ModalWatchdog watchdog_;
     std::unique_ptr<WindowSet> windows_;
+};
+
+// A test run once for each recorder.
+class RecorderTest : public UiTest, public ::testing::WithParamInterface<RecorderKind> {
+public:
+    // Names the instances "Power" and "Root".
+    static std::string KindName(const ::testing::TestParamInfo<RecorderKind>& info) {
+        return info.param == RecorderKind::Power ? "Power" : "Root";
+    }
+
+protected:
+    // The recorder of the test's kind, shown and active.
+    RecorderWindow* open() {
+        RecorderWindow* window = windows().recorder(GetParam());
+        Activate(window);
+        return window;
+    }
+    static QTableView* grid(RecorderWindow* window) {
+        return window->findChild<QTableView*>(QStringLiteral("tavke"));
+    }
 };
 
 }  // namespace radexo::ui::test
