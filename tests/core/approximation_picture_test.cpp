@@ -60,6 +60,34 @@ TEST(ApproximationPicture, RowsFollowTheMemoLineForLine) {
          "x^2=2.",
          {{"如果x为正数：", {{"1", "2"}, {"1.4", "1.5"}}, {"1.4", "1.5"}},
           {"如果x为负数：", {{"-1", "-2"}, {"-1.4", "-1.5"}}, {"-1.4", "-1.5"}}}},
+        // A root below 1: the first step brackets it between 0 and 0.1, and
+        // the negative half prints "-0".
+        {"0.001",
+         "2",
+         "0.1",
+         "x^2=0.001.",
+         {{"如果x为正数：", {{"0", "0.1"}, {"0.03", "0.04"}}, {"0.03", "0.04"}},
+          {"如果x为负数：", {{"-0", "-0.1"}, {"-0.03", "-0.04"}}, {"-0.03", "-0.04"}}}},
+        // A negative index: "(-2)" in most lines, a bare -2 in the second
+        // half's refinements.
+        {"2",
+         "-2",
+         "0.1",
+         "x^-2=2.",
+         {{"如果x为正数：", {{"0.7", "0.8"}, {"0.7", "0.71"}}, {"0.7", "0.71"}},
+          {"如果x为负数：", {{"-0.7", "-0.8"}, {"-0.7", "-0.71"}}, {"-0.7", "-0.71"}}}},
+        // A negative bound counts its places as the positive one does.
+        {"7",
+         "3",
+         "-0.1",
+         "x^3=7.",
+         {{"", {{"1", "2"}, {"1.9", "2"}, {"1.91", "1.92"}}, {"1.91", "1.92"}}}},
+        // A fractional index is neither even nor negative: one half.
+        {"10",
+         "2.5",
+         "0.1",
+         "x^2.5=10.",
+         {{"", {{"2", "3"}, {"2.5", "2.6"}, {"2.51", "2.52"}}, {"2.51", "2.52"}}}},
         // Equal candidates at every step: each row still shows a line.
         {"1.0001",
          "2",
@@ -85,9 +113,18 @@ TEST(ApproximationPicture, RowsFollowTheMemoLineForLine) {
                 const PictureRow& row = half.rows[k];
                 EXPECT_EQ(row.first, c.halves[h].steps[k].first) << k;
                 EXPECT_EQ(row.second, c.halves[h].steps[k].second) << k;
-                EXPECT_EQ(row.zoom, k == 0 ? "" : "×1" + std::string(k, '0'));
-                // The text alternative is the memo's line, arrow left off.
-                EXPECT_NE(row.line.find(row.first), std::string::npos);
+                EXPECT_EQ(row.zoom,
+                          (std::vector<std::string>{"", "×10", "×100", "×1000", "×10000"}[k]));
+                // The text alternative is the memo's line, arrow left off:
+                // a block's steps follow its two first lines, and in an even
+                // block its heading, and the second half's after the first
+                // half's approximation and the second heading.
+                const size_t steps = half.rows.size();
+                const size_t at = c.halves.size() == 1 ? 2 + k : 3 + k + h * (steps + 2);
+                std::string memoLine = outcome.lines.at(at);
+                if (memoLine.starts_with("→"))
+                    memoLine.erase(0, std::string("→").size());
+                EXPECT_EQ(row.line, memoLine);
                 // Both candidates stand on the row's line.
                 EXPECT_LT(row.viewFrom, row.viewTo);
                 for (double v : {row.firstValue, row.secondValue}) {

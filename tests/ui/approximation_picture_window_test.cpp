@@ -52,19 +52,18 @@ protected:
         }
     }
 
-    // The memo's step lines from `first` to `last`, arrows left off, as the
-    // rows should read.
-    std::vector<std::string> stepLines(size_t first, size_t last) {
-        std::vector<std::string> steps;
+    // The memo's lines at `indexes`, each with its "→" left off: how the
+    // picture's rows should read.
+    std::vector<std::string> memoLines(std::initializer_list<size_t> indexes) {
         const auto lines = form2_->memoLines().ToVector();
-        for (size_t i = first; i < last; ++i) {
-            std::string line = lines[i];
-            if (line.rfind("→", 0) == 0)
-                line = line.substr(std::string("→").size());
-            if (line.find("因为") == 0 || line.find("又因为") == 0)
-                steps.push_back(line);
+        std::vector<std::string> out;
+        for (size_t i : indexes) {
+            std::string line = lines.at(i);
+            if (line.starts_with("→"))
+                line.erase(0, std::string("→").size());
+            out.push_back(line);
         }
-        return steps;
+        return out;
     }
 
     std::vector<std::string> texts() {
@@ -95,25 +94,32 @@ TEST_F(ApproximationPictureTest, DrawsTheLastRunAndFollowsTheMemo) {
     EXPECT_EQ(picture()->windowTitle(), QStringLiteral("逼近图示"));
 
     // The last run: cube root of 10, rows reading as its memo lines.
-    EXPECT_EQ(rowNames(), stepLines(12, 18));
+    // Lines 12..17: asterisks, equation, three steps, the approximation.
+    EXPECT_EQ(rowNames(), memoLines({14, 15, 16}));
     EXPECT_EQ(rowNames().size(), 3u);
     for (const char* label : {"2", "3", "2.15", "2.16", "×100", "因此x大约是2.15或2.16。"})
         EXPECT_TRUE(hasText(label)) << label;
-    const QImage shown = picture()->grab().toImage();
-    EXPECT_FALSE(shown.isNull());
+    // The intervals are painted: the band's fill is on screen.
+    const QImage shown = picture()->view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb band = QColor(QString::fromLatin1(kBandFill)).rgb();
+    bool bandPainted = false;
+    for (int y = 0; y < shown.height() && !bandPainted; ++y)
+        for (int x = 0; x < shown.width() && !bandPainted; ++x)
+            bandPainted = shown.pixel(x, y) == band;
+    EXPECT_TRUE(bandPainted);
 
     // The user puts the caret in the first run: its picture, both halves.
     auto* memo = form2_->findChild<ResultMemoView*>(QStringLiteral("jieguocontent"));
     const qint64 inFirst = memo->lineStartOffset(4);
     memo->setSelectionOffsets(inFirst, inFirst);
     Settle();
-    EXPECT_EQ(rowNames(), stepLines(0, 12));
+    EXPECT_EQ(rowNames(), memoLines({3, 4, 5, 8, 9, 10}));
     EXPECT_TRUE(hasText("如果x为负数："));
     EXPECT_TRUE(hasText("因此x大约是-1.41或-1.42。"));
 
     // A new run goes back to the last run; clearing leaves nothing to draw.
     run(QStringLiteral("3"), QStringLiteral("2"));
-    EXPECT_EQ(rowNames(), stepLines(20, form2_->memoLines().size()));
+    EXPECT_EQ(rowNames(), memoLines({21, 22, 23, 26, 27, 28}));
     Activate(form2_);
     Press(form2_, Qt::Key_F4);
     Settle();
