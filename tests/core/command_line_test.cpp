@@ -119,6 +119,8 @@ TEST(CommandLine, ARecordFileNamesItsRecorderByTitleThenIntroduction) {
         {"Title=乘方\r\nIntro=开方\r\n", RecorderKind::Power},
         // Neither names one: the power recorder.
         {"Title=我的表\r\nIntro=Made By Vornak\r\n", RecorderKind::Power},
+        // Neither names one kind alone.
+        {"Title=我的表\r\nIntro=乘方与开方\r\n", RecorderKind::Power},
         {"", RecorderKind::Power},
     };
     for (const Case& c : cases)

@@ -30,7 +30,7 @@ const std::vector<TableCase> kTableCases = {
     {"one row over", 8, kPage, 2, 0, {1, 7}, {8, 8}},
     {"second page exactly full", 16, kPage, 2, 0, {1, 7}, {8, 16}},
     {"one row over two pages", 17, kPage, 3, 0, {1, 7}, {17, 17}},
-    {"100,000 rows", 100'000, kPage, 1 + (100'000 - 7 + 8) / 9, 0, {1, 7}, {99'998, 100'000}},
+    {"100,000 rows", 100'000, kPage, 11'112, 0, {1, 7}, {99'998, 100'000}},
     {"no title", 9, {100, 0, 10, 10}, 1, 0, {1, 9}, {1, 9}},
     {"a title that just leaves one row", 3, {100, 80, 10, 10}, 2, 0, {1, 1}, {2, 3}},
     {"a title that leaves no row stands alone", 3, {100, 81, 10, 10}, 2, 1, {1, 3}, {1, 3}},

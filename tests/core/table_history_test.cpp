@@ -220,6 +220,19 @@ TEST(TableHistory, FormatAndTextsUndoAndRedo) {
     const Case cases[] = {
         {"row height", P, 9, 4, [](RecordTable& t) { t.setRowHeight(33); }, 4},
         {"hide the number column", R, 9, 4, [](RecordTable& t) { t.HideNumberColumn(); }, 4},
+        {"show the number column again", P, 9, 4,
+         [](RecordTable& t) {
+             t.HideNumberColumn();
+             t.ShowNumberColumn();
+             t.setColWidth(0, 44);
+         },
+         4},
+        {"table height", P, 9, 4, [](RecordTable& t) { t.setTableHeight(300); }, 4},
+        {"column widths", R, 9, 4,
+         [](RecordTable& t) {
+             t.setColWidths({40, 90, 90, 120});
+         },
+         4},
         {"default format and row count", P, 9, 4,
          [](RecordTable& t) {
              t.setTableWidth(900);
