@@ -272,6 +272,10 @@ void RecordTable::resizeRows(size_t n) {
         rows_.reserve(n);
     }
     rows_.resize(n);
+    releaseSpareRows();
+}
+
+void RecordTable::releaseSpareRows() {
     // Give memory back after a large shrink, so a table that once held a
     // million rows does not keep their room for good.
     if (rows_.capacity() > 2 * rows_.size() + 64)
@@ -350,8 +354,7 @@ void RecordTable::RemoveRows(Whole first, Whole last) {
         return;
     }
     rows_.erase(rows_.begin() + (first - 1), rows_.begin() + last);
-    if (rows_.capacity() > 2 * rows_.size() + 64)
-        rows_.shrink_to_fit();
+    releaseSpareRows();
     if (currentRow_ > rowCount())
         currentRow_ = rowCount();
 }

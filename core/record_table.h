@@ -199,6 +199,8 @@ private:
     void applyPowerRule(Whole row, std::string_view edited);
     void applyRootRule(Whole row, std::string_view edited);
     void resizeRows(size_t n);
+    // Gives back the room of rows no longer held, after a large shrink.
+    void releaseSpareRows();
     void applyFormat(const TableFormat& format);
 
     RecorderKind kind_;

@@ -431,8 +431,7 @@ void TableHistory::spliceRows(Whole first, Whole count, const PackedRows& rows) 
             cell.assign(reader.next());
         ++i;
     }
-    if (table.capacity() > 2 * table.size() + 64)
-        table.shrink_to_fit();
+    table_.releaseSpareRows();
 }
 
 }  // namespace radexo
