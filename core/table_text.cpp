@@ -18,9 +18,23 @@ std::string_view WithoutMark(std::string_view text) {
     return text;
 }
 
+// A tab outside quotes would make a reader take the whole file as tab-
+// separated (DelimiterOf), so a cell holding one is quoted too.
 bool NeedsQuotes(std::string_view field) {
     for (char c : field)
-        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+        if (c == ',' || c == '"' || c == '\r' || c == '\n' || c == '\t')
+            return true;
+    return false;
+}
+
+// Whether a first row is the header TableAsCsv writes, for a table of either
+// kind: a file exported from one recorder is read by the other as ours too.
+bool IsOurHeader(const std::vector<std::string>& fields) {
+    if (fields.size() < 4 || fields[0] != "编号")
+        return false;
+    for (RecorderKind kind : {RecorderKind::Power, RecorderKind::Root})
+        if (fields[1] == RecordTable::HeaderText(kind, 1) &&
+            fields[2] == RecordTable::HeaderText(kind, 2))
             return true;
     return false;
 }
@@ -215,8 +229,7 @@ DialogOutcome ImportCsv(RecordTable& table, std::string_view text) {
     // The header row as written here names the columns: the rows carry their
     // number first.
     bool numbered = false;
-    if (!rows.empty() && rows[0].size() >= 4 && rows[0][0] == "编号" &&
-        rows[0][1] == table.headerText(1) && rows[0][2] == table.headerText(2)) {
+    if (!rows.empty() && IsOurHeader(rows[0])) {
         numbered = true;
         rows.erase(rows.begin());
     }

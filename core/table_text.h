@@ -49,8 +49,8 @@ DialogOutcome PasteRows(RecordTable& table, Whole row, int column, const TextRow
 std::string TableAsCsv(const RecordTable& table);
 
 // Reads a CSV file's text into the table in place of its rows (at least one).
-// A first row that names the columns as TableAsCsv writes them marks a file
-// of ours: it is skipped, and each row's first field (its number) and fourth
+// A first row that names the columns as TableAsCsv writes them, for either
+// recorder's table, marks a file of ours: it is skipped, and each row's first field (its number) and fourth
 // (its result) are passed over. In any other file the first two fields of a
 // row are its input columns. Rows past the table's limit are refused with its
 // warning and nothing changed.

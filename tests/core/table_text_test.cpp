@@ -134,5 +134,36 @@ TEST(ImportCsv, OurFilesComeBackAndOthersFillTheInputColumns) {
     EXPECT_EQ(other.row(1), (RecordTable::Row{"", "", ""}));
 }
 
+// Whatever a cell holds (text reaches the input columns unchecked through a
+// record file or a paste), an exported table reads back with the same input
+// columns, in the recorder it came from and in the other one.
+TEST(ImportCsv, EveryExportReadsBackIntoEitherRecorder) {
+    const std::vector<std::string> awkward = {
+        "a\tb", "\t", "1;2;3", "x,y", "\"q\"", "two\r\nlines", " 5 ", "=1+1", "", "编号"};
+    for (RecorderKind from : {RecorderKind::Power, RecorderKind::Root}) {
+        RecordTable table(from);
+        table.SetDataRowCount(static_cast<Whole>(awkward.size()) + 1);
+        for (std::size_t i = 0; i < awkward.size(); ++i) {
+            table.setCell(1, static_cast<Whole>(i) + 1, awkward[i]);
+            table.setCell(2, static_cast<Whole>(i) + 1, "3");
+        }
+        table.ApplyEdit(1, table.rowCount(), "8");
+        table.ApplyEdit(2, table.rowCount(), "3");
+        const std::string csv = TableAsCsv(table);
+        for (RecorderKind into : {RecorderKind::Power, RecorderKind::Root}) {
+            SCOPED_TRACE(std::string(FactsOf(from).kindWord) + " → " +
+                         std::string(FactsOf(into).kindWord));
+            RecordTable back(into);
+            ImportCsv(back, csv);  // the texts that are no numbers are named in an error
+            ASSERT_EQ(back.rowCount(), table.rowCount());
+            for (Whole r = 1; r <= table.rowCount(); ++r) {
+                EXPECT_EQ(back.cell(1, r), table.cell(1, r)) << r;
+                EXPECT_EQ(back.cell(2, r), table.cell(2, r)) << r;
+            }
+            EXPECT_EQ(back.cell(3, back.rowCount()), into == RecorderKind::Power ? "512" : "2");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace radexo
