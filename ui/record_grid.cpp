@@ -162,8 +162,45 @@ void RecordGrid::copySelection() const {
         QGuiApplication::clipboard()->setText(text);
 }
 
+QModelIndex RecordGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    if (!next.isValid() || next.column() != 0)
+        return next;
+    const QModelIndex from = currentIndex();
+    if (action == MovePrevious && from.isValid() && from.column() == 1) {
+        // Shift+Tab from a row's first input cell: the row above's last cell,
+        // from the first row the last row's, as Tab wraps the other way.
+        const int rows = model()->rowCount();
+        return model()->index(from.row() > 0 ? from.row() - 1 : rows - 1,
+                              model()->columnCount() - 1);
+    }
+    return model()->index(next.row(), 1);
+}
+
+void RecordGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (current.isValid() && current.column() == 0 && model()->columnCount() > 1) {
+        // Anything else that lands on a number (a drag across it): the row's
+        // first input cell takes over, the selection left as it is.
+        selectionModel()->setCurrentIndex(model()->index(current.row(), 1),
+                                          QItemSelectionModel::NoUpdate);
+        return;
+    }
+    QTableView::currentChanged(current, previous);
+}
+
 void RecordGrid::mousePressEvent(QMouseEvent* event) {
     const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && at.column() == 0 && model()->columnCount() > 1) {
+        // A press on a row's number is a press on its first input cell.
+        const QRect cell = visualRect(model()->index(at.row(), 1));
+        const QPointF point(cell.left() + 1, event->position().y());
+        QMouseEvent moved(event->type(), point, event->scenePosition() + (point - event->position()),
+                          event->globalPosition() + (point - event->position()), event->button(),
+                          event->buttons(), event->modifiers(), event->pointingDevice());
+        mousePressEvent(&moved);
+        event->setAccepted(moved.isAccepted());
+        return;
+    }
     pressedSelected_ = event->button() == Qt::LeftButton && at.isValid() &&
                                state() != EditingState && selectionModel()->isSelected(at)
                            ? at

@@ -16,6 +16,12 @@
 // the editor reports every change of its text and its closing to
 // GridClient::tavkeSetEditText, then that it closed (tavkeEditorClosed).
 // Ctrl+C copies the selected range.
+//
+// The number column is fixed: it is never the current cell, where typed keys
+// would open no editor and be lost. Tab, Shift+Tab and the arrow keys move
+// past it (Tab from a row's last cell goes to the next row's first input
+// cell), and a click on a row's number makes the row's first input cell
+// current. A range selected across it still copies it.
 #pragma once
 
 #include <QBasicTimer>
@@ -80,6 +86,8 @@ public:
     bool filterKey(QObject* receiver, QKeyEvent* event);
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ui_test.h"
@@ -100,18 +101,61 @@ TEST_P(RecordGridTest, ASecondClickWithoutTypingStillOpensTheEditor) {
     EXPECT_EQ(view->currentIndex(), view->model()->index(3, 2));
 }
 
-TEST_P(RecordGridTest, ACharacterOnTheNumberColumnTypesNothingAndMovesNothing) {
+// The number column is fixed: a click on a row's number makes the row's first
+// input cell current, so the keys typed next go there; no type-ahead search
+// moves the current cell to the row whose number starts with them.
+TEST_P(RecordGridTest, TypingAfterAClickOnARowsNumberFillsItsFirstInputCell) {
     RecorderWindow* w = open();
     fillFirstColumn(w, 5);
     QTableView* view = grid(w);
     clickCell(view, 0, 5);
-    Settle();
     typeNow(QStringLiteral("3"));
-    Settle();
-    // No type-ahead search moved the current cell to row 3.
-    EXPECT_EQ(view->currentIndex().row(), 4);
+    commit();
     EXPECT_EQ(w->table().currentRow(), 5);
-    EXPECT_EQ(firstColumn(w), (std::vector<std::string>{"1", "2", "3", "4", "5", "", "", "", ""}));
+    EXPECT_EQ(firstColumn(w), (std::vector<std::string>{"1", "2", "3", "4", "3", "", "", "", ""}));
+}
+
+// Moving with the keyboard never leaves the current cell on a row's number,
+// where typed keys would be lost; with the number column shown and hidden.
+TEST_P(RecordGridTest, KeysMovePastTheNumberColumnAndTypingLandsInTheCellReached) {
+    struct Case {
+        const char* what;
+        int column;
+        Whole row;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int wantColumn;
+        Whole wantRow;
+    };
+    const Case cases[] = {
+        {"Tab from a row's last cell", 3, 2, Qt::Key_Tab, Qt::NoModifier, 1, 3},
+        {"Shift+Tab from a row's first input cell", 1, 3, Qt::Key_Backtab, Qt::ShiftModifier, 3, 2},
+        {"Left from a first input cell", 1, 4, Qt::Key_Left, Qt::NoModifier, 1, 4},
+        {"Home", 2, 4, Qt::Key_Home, Qt::NoModifier, 1, 4},
+        {"Ctrl+Home", 3, 6, Qt::Key_Home, Qt::ControlModifier, 1, 1},
+        {"Right still moves", 1, 2, Qt::Key_Right, Qt::NoModifier, 2, 2},
+    };
+    RecorderWindow* w = open();
+    QTableView* view = grid(w);
+    for (bool hidden : {false, true}) {
+        if (hidden)
+            w->findChild<QAction*>(QStringLiteral("hideid"))->trigger();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (hidden ? ", numbers hidden" : ""));
+            w->table().ClearData();
+            w->apply(TableChange::AllRows());
+            clickCell(view, c.column, c.row);
+            QTest::keyClick(view, c.key, c.modifiers);
+            const QModelIndex reached = view->currentIndex();
+            EXPECT_EQ(std::make_pair(reached.column(), Whole(reached.row() + 1)),
+                      std::make_pair(c.wantColumn, c.wantRow));
+            if (c.wantColumn == 3)
+                continue;  // the result column is written by the rule
+            typeNow(QStringLiteral("9"));
+            commit();
+            EXPECT_EQ(w->table().cell(c.wantColumn, c.wantRow), "9");
+        }
+    }
 }
 
 TEST_P(RecordGridTest, DeletingARowKeepsTheCurrentRow) {
