@@ -53,6 +53,20 @@ void AppendField(std::string& out, std::string_view field) {
     out += '"';
 }
 
+// The input column of a row whose text is no number, for naming the cell
+// that stopped the rule: the rule may fail when the other cell of the row
+// arrives. The edited column when both read (the power itself failed).
+int UnreadableColumn(const RecordTable& table, Whole row, int edited) {
+    for (int column : {1, 2}) {
+        try {
+            TextToReal(table.cell(column, row));
+        } catch (const NumberError&) {
+            return column;
+        }
+    }
+    return edited;
+}
+
 // The edit rule on one pasted cell; the first failure is kept.
 void Edit(RecordTable& table, int column, Whole row, std::string_view text,
           std::optional<std::string>& error) {
@@ -60,7 +74,8 @@ void Edit(RecordTable& table, int column, Whole row, std::string_view text,
         table.ApplyEdit(column, row, WithAsciiForms(text));
     } catch (const NumberError& e) {
         if (!error)
-            error = "第" + WholeToText(row) + "行“" + std::string(table.headerText(column)) +
+            error = "第" + WholeToText(row) + "行“" +
+                    std::string(table.headerText(UnreadableColumn(table, row, column))) +
                     "”列的内容无法计算：" + e.what();
     }
 }

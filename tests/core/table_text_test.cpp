@@ -73,11 +73,16 @@ TEST(PasteRows, OneErrorNamesTheFirstBadCellAndTheRestIsPasted) {
     RecordTable table = PowerTable(3);
     const DialogOutcome outcome = PasteRows(table, 1, 1, ParseDelimited("x\t2\n2\t3\ny\t1\n"));
     ASSERT_TRUE(outcome.error);
-    // The rule fails when the row's second cell arrives and the first is read.
+    // The rule fails when the row's second cell arrives and the first is
+    // read: the error names the first, whose text is no number.
     EXPECT_EQ(*outcome.error,
-              "第1行“指数”列的内容无法计算：'x' is not a valid floating point value");
+              "第1行“底数”列的内容无法计算：'x' is not a valid floating point value");
     EXPECT_EQ(table.row(2), (RecordTable::Row{"2", "3", "8"}));
     EXPECT_EQ(table.cell(1, 3), "y");
+    // Both texts numbers and the power failing: the cell that completed the row.
+    const DialogOutcome overflow = PasteRows(table, 2, 1, ParseDelimited("10\t5000\n"));
+    ASSERT_TRUE(overflow.error);
+    EXPECT_EQ(*overflow.error, "第2行“指数”列的内容无法计算：Floating point overflow");
 }
 
 TEST(PasteRows, PastTheRowLimitNothingChanges) {
