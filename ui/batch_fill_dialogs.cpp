@@ -212,6 +212,7 @@ void BatchFillDialog::FormShow() {
     if (addbatchx_) {
         SetLabel(addbatchx_, ToQString(texts.stepLabel));
         addbatchy_->setAccessibleName(addbatchx_->text());
+        addbatchy_->lineEdit()->setAccessibleName(addbatchx_->text());
         addbatchz_->setAccessibleName(addbatchx_->text());
     }
     SetLabel(addbeginx_, ToQString(texts.beginLabel));

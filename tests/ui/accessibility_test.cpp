@@ -3,6 +3,7 @@
 // bars that read out their panels.
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,10 @@ TEST_F(AccessibilityTest, FillDialogFieldsAreNamedByTheirLabelsAsShown) {
         EXPECT_TRUE(shown.contains(QStringLiteral("底数"))) << label;
         EXPECT_EQ(name(find<QWidget>(dialog, QString::fromLatin1(field))), shown) << field;
     }
+    // The text field inside the operator's box, where a screen reader lands
+    // when the user types an operator, is named by the label too.
+    EXPECT_EQ(name(find<QComboBox>(dialog, QStringLiteral("addbatchy"))->lineEdit()),
+              find<QLabel>(dialog, QStringLiteral("addbatchx"))->text());
 }
 
 TEST_F(AccessibilityTest, RecorderDialogsAreDialogsNamedByTheirCaptions) {
