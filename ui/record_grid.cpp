@@ -178,14 +178,14 @@ QModelIndex RecordGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
 }
 
 void RecordGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The view first closes an editor open on the cell left.
+    QTableView::currentChanged(current, previous);
     if (current.isValid() && current.column() == 0 && model()->columnCount() > 1) {
         // Anything else that lands on a number (a drag across it): the row's
         // first input cell takes over, the selection left as it is.
         selectionModel()->setCurrentIndex(model()->index(current.row(), 1),
                                           QItemSelectionModel::NoUpdate);
-        return;
     }
-    QTableView::currentChanged(current, previous);
 }
 
 void RecordGrid::mousePressEvent(QMouseEvent* event) {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,6 +157,31 @@ TEST_P(RecordGridTest, KeysMovePastTheNumberColumnAndTypingLandsInTheCellReached
             EXPECT_EQ(w->table().cell(c.wantColumn, c.wantRow), "9");
         }
     }
+}
+
+// A range dragged across the numbers selects and copies them, while the
+// current cell, where keys go, stays off them.
+TEST_P(RecordGridTest, ADragAcrossTheNumbersSelectsThemButTypingGoesToAnInputCell) {
+    RecorderWindow* w = open();
+    fillFirstColumn(w, 2);
+    QTableView* view = grid(w);
+    QWidget* port = view->viewport();
+    const auto centre = [&](int column, int row) {
+        return view->visualRect(view->model()->index(row, column)).center();
+    };
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, centre(2, 0));
+    QMouseEvent move(QEvent::MouseMove, centre(0, 1), port->mapToGlobal(centre(0, 1)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, centre(0, 1));
+    const QModelIndex current = view->currentIndex();
+    EXPECT_EQ(std::make_pair(current.column(), current.row()), std::make_pair(1, 1));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("1\t1\t\n2\t2\t\n"));
+    typeNow(QStringLiteral("8"));
+    commit();
+    EXPECT_EQ(firstColumn(w), (std::vector<std::string>{"1", "8", "", "", "", "", "", "", ""}));
 }
 
 TEST_P(RecordGridTest, DeletingARowKeepsTheCurrentRow) {
