@@ -165,11 +165,21 @@ ApproximationPicture PictureOfBlock(const ResultLines& lines, size_t first, size
 
 BlockRange BlockAround(const ResultLines& lines, size_t at) {
     const size_t n = lines.size();
-    // The nearest block start at or before a line, or n.
+    // The nearest block start at or before a line, or n. The memo's lines are
+    // cheap to walk forwards and dear to reach one by one, so the walk back
+    // goes a stretch at a time, each stretch read forwards.
     auto startAtOrBefore = [&](size_t line) {
-        for (size_t i = line + 1; i-- > 0;) {
-            if (lines[i] == kBlockStartLine)
-                return i;
+        constexpr size_t kStretch = 256;
+        for (size_t end = line + 1; end > 0;) {
+            const size_t begin = end > kStretch ? end - kStretch : 0;
+            size_t found = n;
+            auto it = lines.begin() + static_cast<std::ptrdiff_t>(begin);
+            for (size_t i = begin; i < end; ++i, ++it)
+                if (*it == kBlockStartLine)
+                    found = i;
+            if (found != n)
+                return found;
+            end = begin;
         }
         return n;
     };
@@ -181,7 +191,8 @@ BlockRange BlockAround(const ResultLines& lines, size_t at) {
     if (first == n)
         return {n, n};
     size_t last = first + 1;
-    while (last < n && lines[last] != kBlockStartLine)
+    for (auto it = lines.begin() + static_cast<std::ptrdiff_t>(last);
+         last < n && *it != kBlockStartLine; ++it)
         ++last;
     return {first, last};
 }

@@ -185,6 +185,26 @@ TEST(ApproximationPicture, TheBlockAroundALine) {
     }
     const BlockRange none = BlockAround({"no block"}, 0);
     EXPECT_EQ(none.first, none.last);
+
+    // Blocks of a file may be long: starts found across many lines, both ways.
+    ResultLines longer;
+    const auto filler = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            longer.push_back("line");
+    };
+    filler(300);
+    longer.push_back(kBlockStartLine);  // 300
+    filler(700);
+    longer.push_back(kBlockStartLine);  // 1001
+    filler(1000);
+    const struct {
+        size_t at;
+        BlockRange want;
+    } far[] = {{0, {1001, 2002}},    {299, {1001, 2002}},  {300, {300, 1001}},
+               {1000, {300, 1001}},  {1001, {1001, 2002}}, {2001, {1001, 2002}},
+               {5000, {1001, 2002}}};
+    for (const auto& c : far)
+        EXPECT_EQ(BlockAround(longer, c.at), c.want) << c.at;
 }
 
 // The laid-out picture: every row's labels are the memo's candidates, every
