@@ -155,10 +155,26 @@ const char* ToneColour(PictureShape::Tone tone) {
 
 namespace {
 
+// The text as XML character data. A memo line may hold characters that XML
+// does not allow at all (control characters, U+FFFE, U+FFFF, from a file):
+// each is written as U+FFFD, so the file stays readable XML.
 std::string Escaped(const std::string& text) {
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            out += kReplacement;
+            continue;
+        }
+        if (byte == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+            (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+            out += kReplacement;
+            i += 2;
+            continue;
+        }
         switch (c) {
             case '&':
                 out += "&amp;";

@@ -239,13 +239,22 @@ TEST(ApproximationPicture, LayoutAndSvgCarryTheMemoTexts) {
     const std::string svg = PictureSvg(LayOutPicture(picture, 760));
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find(">因此x大约是1.41或1.42。</text>"), std::string::npos);
-    // The relation signs of a memo line are escaped.
-    ApproximationPicture signs;
-    signs.equation = "a<b&c";
-    signs.halves.push_back(
-        PictureHalf{{}, {PictureRow{"l", "1", "2", 1, 2, 0, 3, {}}}, {}, {}, {}});
-    EXPECT_NE(PictureSvg(LayOutPicture(signs, 760)).find(">a&lt;b&amp;c</text>"),
-              std::string::npos);
+    // The relation signs of a memo line are escaped; characters XML forbids
+    // (a file's memo may hold any) become U+FFFD.
+    const std::pair<const char*, const char*> texts[] = {
+        {"a<b&c", ">a&lt;b&amp;c</text>"},
+        {"x\x01y\x0Bz\x1F", ">x\uFFFDy\uFFFDz\uFFFD</text>"},
+        {"\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD", ">\uFFFD\uFFFD\uFFFD</text>"},
+        {"tab\there", ">tab\there</text>"},
+    };
+    for (const auto& [equation, written] : texts) {
+        ApproximationPicture signs;
+        signs.equation = equation;
+        signs.halves.push_back(
+            PictureHalf{{}, {PictureRow{"l", "1", "2", 1, 2, 0, 3, {}}}, {}, {}, {}});
+        EXPECT_NE(PictureSvg(LayOutPicture(signs, 760)).find(written), std::string::npos)
+            << equation;
+    }
 }
 
 }  // namespace
