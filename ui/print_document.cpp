@@ -128,10 +128,27 @@ private:
         // Widths that all read as zero or less: four equal columns.
         if (columns_.empty())
             columns_ = {0, 1, 2, 3};
+        std::vector<qreal> widths;
+        for (const int c : columns_)
+            widths.push_back(sum > 0 ? width_ * table_.colWidth(c) / sum : width_ / 4);
+        // The number column is at least as wide as the last row's number (up
+        // to half the page), the other columns sharing what is left: a number
+        // cut short would leave rows that cannot be told apart.
+        if (columns_.size() > 1 && columns_[0] == 0) {
+            const qreal need = std::min(
+                width_ / 2, QFontMetricsF(text_).horizontalAdvance(QString::number(
+                                table_.rowCount())) + 2 * kCellPadding + 1);
+            if (widths[0] < need) {
+                const qreal scale = (width_ - need) / (width_ - widths[0]);
+                widths[0] = need;
+                for (std::size_t i = 1; i < widths.size(); ++i)
+                    widths[i] *= scale;
+            }
+        }
         qreal left = 0;
-        for (const int c : columns_) {
+        for (const qreal w : widths) {
             lefts_.push_back(left);
-            left += sum > 0 ? width_ * table_.colWidth(c) / sum : width_ / 4;
+            left += w;
         }
         lefts_.push_back(width_);
     }

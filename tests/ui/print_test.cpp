@@ -138,6 +138,27 @@ TEST_F(PrintTest, ARecorderTableOfThreePagesExportsToPdf) {
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("表.pdf")});
 }
 
+// Row numbers print whole however narrow the grid's number column is: the
+// other columns give up the room.
+TEST_F(PrintTest, RowNumbersPrintWholeInANarrowNumberColumn) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "pdfinfo or pdftotext missing (scripts/install-deps installs them)";
+    RecorderWindow* w = recorder();
+    w->table().SetDataRowCount(12);
+    w->table().setColWidth(0, 1);
+    w->table().ApplyEdit(1, 12, "2");
+    w->table().ApplyEdit(2, 12, "10");
+    w->apply(TableChange::AllRows());
+    const QString file = path(QStringLiteral("numbers.pdf"));
+    platform_.answerSave(file);
+    command(w, "exportpdf");
+    platform_.takeBoxes();
+    const QString text = PdfText(file);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b12\\s+2\\s+10\\s+1024\\b"))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(Searchable(QStringLiteral("…"))));
+}
+
 TEST_F(PrintTest, AFailedExportSaysSoInChineseAndLeavesNoFile) {
     RecorderWindow* w = recorder();
     struct Case {
