@@ -293,9 +293,13 @@ void TForm2::gotorootClick() {
 }
 
 void TForm2::AppendFileLines(const QString& fileName) {
+    AppendFileLines(FilePath(fileName));
+}
+
+void TForm2::AppendFileLines(const std::string& path) {
     // A file that cannot be read leaves the memo as it was.
     const std::size_t before = lines_.size();
-    AppendResultFile(FilePath(fileName), lines_);
+    AppendResultFile(path, lines_);
     if (jieguocontent_)
         jieguocontent_->linesAppended(before);
     memoChanged();
@@ -309,10 +313,14 @@ void TForm2::readingClick() {
 }
 
 void TForm2::OpenFile(const QString& fileName) {
+    OpenFile(FilePath(fileName));
+}
+
+void TForm2::OpenFile(const std::string& path) {
     // The memo is emptied before the file is opened, and stays empty when it
     // cannot be.
     clearMemo();
-    Guarded([this, &fileName] { AppendFileLines(fileName); });
+    Guarded([this, &path] { AppendFileLines(path); });
 }
 
 void TForm2::savingClick() {

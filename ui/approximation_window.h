@@ -66,12 +66,15 @@ public:
     void xtimeExit();
     void xtimeKeyPress(const QLineEdit* focused, QChar& key);
 
-    // Reads a result file and appends its lines to the memo.
+    // Reads a result file and appends its lines to the memo. A path is the
+    // system's bytes, as the command line gives it (a name need not be UTF-8).
     void AppendFileLines(const QString& fileName);
+    void AppendFileLines(const std::string& path);
     // "读取" after its dialog: empties the memo, then appends the file's
     // lines; a file that cannot be read shows the error box and leaves the
     // memo empty.
     void OpenFile(const QString& fileName);
+    void OpenFile(const std::string& path);
 
     // The dialogs, for the names they remember.
     FileDialog& savecontent() { return savecontent_; }

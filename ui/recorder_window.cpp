@@ -557,8 +557,11 @@ void RecorderWindow::readingClick() {
 }
 
 void RecorderWindow::OpenFile(const QString& fileName) {
-    const bool opened =
-        runTableCommand([this, &fileName] { OpenRecordFile(table_, FilePath(fileName)); });
+    OpenFile(FilePath(fileName));
+}
+
+void RecorderWindow::OpenFile(const std::string& path) {
+    const bool opened = runTableCommand([this, &path] { OpenRecordFile(table_, path); });
     TableChange change = TableChange::AllRows();
     change.format = change.texts = true;
     apply(change);

@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/record_table.h"
@@ -133,7 +134,9 @@ public:
 
     // Reads a record file into the table / appends one (the file commands
     // after their dialogs and questions).
+    // A path is the system's bytes, as the command line gives it.
     void OpenFile(const QString& fileName);
+    void OpenFile(const std::string& path);
     void AppendFile(const QString& fileName, bool applyFormat, bool applyTitleAndIntro);
 
 private:

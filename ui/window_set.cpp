@@ -1,7 +1,6 @@
 #include "ui/window_set.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QWidget>
 
 #include "core/command_line.h"
@@ -149,11 +148,12 @@ void WindowSet::openFiles(const std::vector<std::string>& paths) {
             ShowErrorBox(QString::fromUtf8(refused.what()));
             continue;
         }
-        const QString fileName = QFile::decodeName(QByteArray::fromStdString(path));
+        // The path goes on as the system's bytes: a name that is not UTF-8
+        // would not survive a round trip through a QString.
         QWidget* shown = nullptr;
         switch (target) {
             case StartWindow::Approximation:
-                form2()->OpenFile(fileName);
+                form2()->OpenFile(path);
                 shown = form2();
                 break;
             case StartWindow::PowerRecorder:
@@ -161,7 +161,7 @@ void WindowSet::openFiles(const std::vector<std::string>& paths) {
                 RecorderWindow* opened =
                     recorder(target == StartWindow::PowerRecorder ? RecorderKind::Power
                                                                   : RecorderKind::Root);
-                opened->OpenFile(fileName);
+                opened->OpenFile(path);
                 shown = opened;
                 break;
             }

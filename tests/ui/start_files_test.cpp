@@ -2,7 +2,9 @@
 // opens them after the main window is shown.
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/gbk_codec.h"
@@ -64,6 +66,26 @@ TEST_F(StartFilesTest, EachFileOpensInItsWindowWhichIsShown) {
     EXPECT_EQ(windows().form4()->table().title(), "开方练习");
     EXPECT_EQ(windows().form4()->table().cell(1, 1), "4");
     EXPECT_EQ(memo(), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+// A file system name is bytes: one that is not UTF-8 (a name from an old
+// archive) opens all the same.
+TEST_F(StartFilesTest, NamesThatAreNotUtf8Open) {
+    const std::string folder = QFile::encodeName(dir_.path()).toStdString();
+    const std::string records = folder + "/\xB1\xED\xFF.cfini";  // GBK bytes and a stray 0xFF
+    const std::string steps = folder + "/n\xFF\xFE.txt";
+    for (const auto& [path, bytes] :
+         {std::pair{records, RecordFile("平方表", "5")}, std::pair{steps, std::string("one\r\n")}}) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    windows().showMainWindow();
+    windows().openFiles({records, steps});
+    EXPECT_TRUE(platform_.takeBoxes().empty());
+    EXPECT_EQ(windows().form3()->table().cell(1, 1), "5");
+    EXPECT_EQ(memo(), (std::vector<std::string>{"one"}));
 }
 
 TEST_F(StartFilesTest, RecordFilesWithoutTheirOwnExtensionGoWhereTheirContentsSay) {
