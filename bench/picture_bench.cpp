@@ -3,6 +3,11 @@
 // painting the same number of text lines (each row's memo line) into the same
 // image, measured alternately in the same run. Reports the medians of both
 // in wall and processor time and their ratios; a frame is 16.7 ms.
+//
+// Finding the run around the memo's caret (which the open picture does at
+// every caret move) in a 1,000,000-line memo that is one block, the caret on
+// its last line, against one plain walk over the same lines comparing each
+// with the block's first line.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -12,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -112,6 +118,36 @@ void BM_PaintPicture(benchmark::State& state) {
     state.counters["cpu_ratio"] = Median(cpuRatio);
 }
 BENCHMARK(BM_PaintPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_BlockAroundCaret(benchmark::State& state) {
+    ResultLines lines;
+    lines.push_back(kBlockStartLine);
+    lines.push_back("x^2=2.\n");
+    for (int i = 2; i < 1000000; ++i)
+        lines.push_back("又因为1.41^2=1.9881<2，1.42^2=2.0164>2，所以1.41<x<1.42。");
+    std::vector<double> wall, baseWall, ratio, cpuRatio;
+    for (auto _ : state) {
+        const auto ours = Timed([&] {
+            benchmark::DoNotOptimize(BlockAround(lines, lines.size() - 1));
+        });
+        const auto base = Timed([&] {
+            std::size_t starts = 0;
+            for (std::string_view line : lines)
+                starts += line == kBlockStartLine;
+            benchmark::DoNotOptimize(starts);
+        });
+        state.SetIterationTime(ours.first);
+        wall.push_back(ours.first * 1e3);
+        baseWall.push_back(base.first * 1e3);
+        ratio.push_back(ours.first / base.first);
+        cpuRatio.push_back(ours.second / base.second);
+    }
+    state.counters["block_ms"] = Median(wall);
+    state.counters["walk_ms"] = Median(baseWall);
+    state.counters["ratio"] = Median(ratio);
+    state.counters["cpu_ratio"] = Median(cpuRatio);
+}
+BENCHMARK(BM_BlockAroundCaret)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 
