@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QValidator>
+#include <algorithm>
 
 namespace radexo::ui {
 
@@ -151,14 +152,39 @@ namespace {
 
 class AsciiFormsValidator : public QValidator {
 public:
-    AsciiFormsValidator(AsciiForms forms, QObject* parent) : QValidator(parent), forms_(forms) {}
-    State validate(QString& input, int&) const override {
+    AsciiFormsValidator(AsciiForms forms, bool singleLine, QObject* parent)
+        : QValidator(parent), forms_(forms), singleLine_(singleLine) {}
+    State validate(QString& input, int& pos) const override {
+        if (singleLine_)
+            KeepFirstLine(input, pos);
         ToAsciiForms(input, forms_);
         return Acceptable;
     }
 
 private:
+    // A line break reaches a one-line box only in pasted text (a number
+    // copied from a spreadsheet ends in one): the box keeps the pasted text
+    // up to its first line break and the text after the caret, as if only
+    // the first line had been pasted.
+    static void KeepFirstLine(QString& input, int& pos) {
+        const auto isBreak = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+        const auto found = std::find_if(input.begin(), input.end(), isBreak);
+        if (found == input.end())
+            return;
+        const int first = int(found - input.begin());
+        if (pos > first) {
+            input.remove(first, pos - first);
+            pos = first;
+        }
+        // Whatever break is left lies after the caret: the text ends there.
+        const auto rest = std::find_if(input.begin(), input.end(), isBreak);
+        if (rest != input.end())
+            input.truncate(rest - input.begin());
+        pos = std::min(pos, int(input.size()));
+    }
+
     AsciiForms forms_;
+    bool singleLine_;
 };
 
 Qt::Key KeyOf(QChar ch) {
@@ -183,7 +209,7 @@ QWidget* FocusedPart(QWidget* receiver) {
 
 void TakeAsciiForms(QLineEdit* field, AsciiForms forms) {
     if (forms != AsciiForms::None)
-        field->setValidator(new AsciiFormsValidator(forms, field));
+        field->setValidator(new AsciiFormsValidator(forms, false, field));
 }
 
 void TypeText(QWidget* receiver, const QString& text) {
@@ -242,7 +268,7 @@ FieldEvents::FieldEvents(QWidget* field, FocusHandler onEnter, FocusHandler onEx
       onKeyPress_(std::move(onKeyPress)) {
     field->installEventFilter(this);
     if (auto* line = qobject_cast<QLineEdit*>(field); line && onKeyPress_)
-        TakeAsciiForms(line, forms);
+        line->setValidator(new AsciiFormsValidator(forms, true, line));
 }
 
 bool FieldEvents::eventFilter(QObject* watched, QEvent* event) {

@@ -73,7 +73,8 @@ bool TypeCommittedText(QWidget* receiver, QEvent* event);
 // ASCII) and sets it to a null QChar to discard it. Characters that input
 // methods commit meet the handler one by one, as typed ones do. A QLineEdit
 // with a key handler also takes the full-width forms of `forms` as ASCII in
-// pasted text. Lives as long as the box (it is the box's child).
+// pasted text, and of a pasted text with line breaks keeps the first line.
+// Lives as long as the box (it is the box's child).
 class FieldEvents : public QObject {
     Q_OBJECT
 public:

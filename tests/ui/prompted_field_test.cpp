@@ -236,6 +236,46 @@ TEST_F(PromptedFieldTest, PastedFullWidthFormsArriveAsAscii) {
     EXPECT_EQ(a_->text(), QStringLiteral("1ａ"));
 }
 
+TEST_F(PromptedFieldTest, PastedLinesKeepOnlyTheFirstLine) {
+    // A number copied from a spreadsheet cell or a text file ends in a line
+    // break; a one-line box takes the first line of what is pasted.
+    struct Case {
+        const char16_t* before;  // the field's text, the caret at '|'
+        const char16_t* pasted;
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {u"|", u"25\r\n", u"25"},   {u"|", u"25\n", u"25"},    {u"|", u"1\n2\n", u"1"},
+        {u"|", u"\n7", u""},         {u"1|9", u"2\r3", u"129"}, {u"|", u"１６\r\n", u"16"},
+        {u"|", u" +5 \n", u" +5 "},
+    };
+    for (const Case& c : cases) {
+        const QString before = QString::fromUtf16(c.before);
+        a_->setText(QString(before).remove(QLatin1Char('|')));
+        a_->setCursorPosition(int(before.indexOf(QLatin1Char('|'))));
+        QApplication::clipboard()->setText(QString::fromUtf16(c.pasted));
+        QTest::keyClick(a_, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(a_->text(), QString::fromUtf16(c.after))
+            << QString::fromUtf16(c.pasted).toStdString();
+    }
+
+    // The number pasted with its line end is read as the number.
+    a_->clear();
+    QApplication::clipboard()->setText(QStringLiteral("16\r\n"));
+    a_->paste();  // the context menu's paste
+    Click(find<QPushButton>(form1_, QStringLiteral("Acal")));
+    EXPECT_TRUE(platform_.takeBoxes().empty());
+    EXPECT_EQ(find(form1_, QStringLiteral("Asqrt"))->text(), QStringLiteral("4"));
+
+    // The same in a dialog's digit field.
+    QWidget* dialog = windows().window(FormId::Form8);
+    Activate(dialog);
+    QLineEdit* count = find(dialog, QStringLiteral("addcount"));
+    QApplication::clipboard()->setText(QStringLiteral("12\n"));
+    QTest::keyClick(count, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(count->text(), QStringLiteral("12"));
+}
+
 TEST_F(PromptedFieldTest, DigitFieldsTakeOnlyFullWidthDigits) {
     QWidget* dialog = windows().window(FormId::Form8);
     Activate(dialog);
