@@ -244,6 +244,16 @@ bool TypeCommittedText(QWidget* receiver, QEvent* event) {
 
 bool FilterKeyPress(QObject* receiver, QKeyEvent* event,
                     const std::function<void(QChar& key)>& handler) {
+    // One key event may carry several characters (a compose sequence or an
+    // input method committing through key events): each meets the filter on
+    // its own, or every one after the first would go in unchecked.
+    if (event->text().size() > 1 &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        if (auto* widget = qobject_cast<QWidget*>(receiver)) {
+            TypeText(widget, event->text());
+            return true;
+        }
+    }
     const QChar typed = TypedCharacter(*event);
     if (typed.isNull())
         return false;

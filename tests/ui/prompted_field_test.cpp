@@ -225,6 +225,29 @@ TEST_F(PromptedFieldTest, FullWidthKeysTypeTheirAsciiForms) {
     EXPECT_EQ(a_->text(), QStringLiteral("-12.5"));
 }
 
+TEST_F(PromptedFieldTest, KeyEventsOfSeveralCharactersMeetTheFilterOneByOne) {
+    // A compose sequence or an input method may deliver its text as one key
+    // event with several characters.
+    struct Case {
+        const char16_t* keyText;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"1a", u"1"},     {u"12", u"12"},    {u"-.-5", u"-.5"},
+        {u"５ａ６", u"56"}, {u"a1", u"1"},     {u"3。1,4", u"3.14"},
+    };
+    for (const Case& c : cases) {
+        a_->clear();
+        QTest::sendKeyEvent(QTest::Click, a_, Qt::Key_unknown, QString::fromUtf16(c.keyText),
+                            Qt::NoModifier);
+        EXPECT_EQ(a_->text(), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.keyText).toStdString();
+    }
+    // Nothing unreadable reached the field.
+    Click(find<QPushButton>(form1_, QStringLiteral("Acal")));
+    EXPECT_TRUE(platform_.takeBoxes().empty());
+}
+
 TEST_F(PromptedFieldTest, PastedFullWidthFormsArriveAsAscii) {
     QApplication::clipboard()->setText(QStringLiteral("－１２。５"));
     a_->paste();
