@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QVariant>
 #include <QWidget>
 #include <mutex>
@@ -34,6 +36,10 @@ void MakeFixedDialog(QWidget* window, int clientWidth, int clientHeight) {
                            Qt::MSWindowsFixedSizeDialogHint);
     window->setFixedSize(clientWidth, clientHeight);
     UseFieldColours(window);
+    // Escape leaves a dialog as its close box does: hidden, nothing applied.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 }
 
 QString LabelLines(const QString& designText) {

@@ -14,7 +14,8 @@ namespace radexo::ui {
 inline constexpr int kDialogFrameWidth = 6;
 inline constexpr int kDialogFrameHeight = 36;
 
-// Makes `window` such a dialog with a client area of width × height pixels.
+// Makes `window` such a dialog with a client area of width × height pixels;
+// Escape closes it as its close box does.
 void MakeFixedDialog(QWidget* window, int clientWidth, int clientHeight);
 
 // A label's text as the design writes it, with line breaks given as a

@@ -357,6 +357,39 @@ TEST_F(RecorderDialogsTest, AFillGoesToTheRecorderThatOpenedTheDialogLast) {
     EXPECT_EQ(power()->table().cell(2, 1), "");
 }
 
+TEST_F(RecorderDialogsTest, EscapeClosesEveryDialogAsItsCloseBoxDoes) {
+    RecorderWindow* recorder = power();
+    const std::pair<const char*, FormId> openers[] = {
+        {"addmorerow", FormId::Form8},        {"delmorerow", FormId::Form9},
+        {"setrowheight", FormId::Form6},      {"setcolwidth", FormId::Form7},
+        {"extaddconbybatch", FormId::Form10}, {"extaddvarbybatch", FormId::Form11},
+        {"propertyshowing", FormId::Form12},
+    };
+    for (const auto& [command, id] : openers) {
+        Activate(recorder);
+        const std::string before = firstCells(recorder);
+        UiTest::command(recorder, command);
+        QWidget* shown = dialog(id);
+        Activate(shown);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << command;
+        // Typed into the focused field first: Escape there still closes.
+        if (auto* edit = qobject_cast<QLineEdit*>(focus))
+            QTest::keyClicks(edit, QStringLiteral("3"));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        Settle();
+        EXPECT_FALSE(shown->isVisible()) << command;
+        EXPECT_TRUE(platform_.takeBoxes().empty()) << command;
+        EXPECT_EQ(firstCells(recorder), before) << command;
+        EXPECT_EQ(recorder->table().rowCount(), 9) << command;
+    }
+    // As after the close box, the single value keeps its text for the next opening.
+    Activate(recorder);
+    UiTest::command(recorder, "setrowheight");
+    EXPECT_EQ(text(FormId::Form6, "information"), QStringLiteral("3"));
+    EXPECT_EQ(recorder->table().rowHeight(), RecordTable::kInitialRowHeight);
+}
+
 TEST_F(RecorderDialogsTest, TheValueFieldTakesTypingAfterItsPromptComesBackOnShow) {
     command(power(), "extaddconbybatch");
     QWidget* form10 = dialog(FormId::Form10);
