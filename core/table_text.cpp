@@ -80,6 +80,74 @@ void Edit(RecordTable& table, int column, Whole row, std::string_view text,
     }
 }
 
+// The rows of a block, of which the first `keep` are kept; `total`, when
+// given, receives the count of all. A file far past the table's limit is
+// counted, not held: a row of one empty field costs some 80 bytes, so a
+// file of blank lines would take 80 times its size to be refused.
+TextRows ParseRows(std::string_view text, char delimiter, std::size_t keep,
+                   std::size_t* total) {
+    text = WithoutMark(text);
+    TextRows rows;
+    std::size_t count = 0;
+    std::vector<std::string> row;
+    std::string field;
+    bool fieldEmpty = true;  // nothing of the current field has been read
+    bool quoted = false;
+    bool lineOpen = false;  // something of the current line has been read
+    auto add = [&](char c) {
+        if (count < keep)
+            field += c;
+        fieldEmpty = false;
+    };
+    auto endField = [&] {
+        if (count < keep)
+            row.push_back(std::move(field));
+        field.clear();
+        fieldEmpty = true;
+    };
+    auto endLine = [&] {
+        endField();
+        if (count < keep)
+            rows.push_back(std::move(row));
+        row.clear();
+        ++count;
+        lineOpen = false;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    add('"');
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                add(c);
+            }
+            continue;
+        }
+        lineOpen = true;
+        if (c == '"' && fieldEmpty) {
+            quoted = true;
+        } else if (delimiter != '\0' && c == delimiter) {
+            endField();
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            endLine();
+        } else {
+            add(c);
+        }
+    }
+    if (lineOpen || quoted || !row.empty() || !fieldEmpty)
+        endLine();
+    if (total)
+        *total = count;
+    return rows;
+}
+
 }  // namespace
 
 char DelimiterOf(std::string_view text) {
@@ -113,53 +181,7 @@ TextRows ParseDelimited(std::string_view text) {
 }
 
 TextRows ParseDelimited(std::string_view text, char delimiter) {
-    text = WithoutMark(text);
-    TextRows rows;
-    std::vector<std::string> row;
-    std::string field;
-    bool quoted = false;
-    bool lineOpen = false;  // something of the current line has been read
-    auto endField = [&] {
-        row.push_back(std::move(field));
-        field.clear();
-    };
-    auto endLine = [&] {
-        endField();
-        rows.push_back(std::move(row));
-        row.clear();
-        lineOpen = false;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < text.size() && text[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        lineOpen = true;
-        if (c == '"' && field.empty()) {
-            quoted = true;
-        } else if (delimiter != '\0' && c == delimiter) {
-            endField();
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            endLine();
-        } else {
-            field += c;
-        }
-    }
-    if (lineOpen || quoted || !row.empty() || !field.empty())
-        endLine();
-    return rows;
+    return ParseRows(text, delimiter, SIZE_MAX, nullptr);
 }
 
 std::string WithAsciiForms(std::string_view utf8) {
@@ -240,18 +262,22 @@ std::string TableAsCsv(const RecordTable& table) {
 }
 
 DialogOutcome ImportCsv(RecordTable& table, std::string_view text) {
-    TextRows rows = ParseDelimited(text);
+    // Rows past the limit (and a header) are only counted.
+    std::size_t total = 0;
+    TextRows rows = ParseRows(text, DelimiterOf(text),
+                              static_cast<std::size_t>(table.maxDataRows()) + 2, &total);
     // The header row as written here names the columns: the rows carry their
     // number first.
     bool numbered = false;
     if (!rows.empty() && IsOurHeader(rows[0])) {
         numbered = true;
         rows.erase(rows.begin());
+        --total;
     }
     const Whole count = std::max<Whole>(
         1, static_cast<Whole>(std::min<std::size_t>(rows.size(), std::size_t{INT32_MAX})));
     try {
-        RecordTable::CheckDataRowCount(static_cast<std::int64_t>(rows.size()), table.rowHeight());
+        RecordTable::CheckDataRowCount(static_cast<std::int64_t>(total), table.rowHeight());
     } catch (const TableLimitError& e) {
         return DialogOutcome::Warning(e.what());
     }

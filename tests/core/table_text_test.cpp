@@ -2,8 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
+
+// Every allocation of this program counted, for the tests that a file far
+// past the table's limit is refused without being held.
+namespace {
+std::atomic<std::size_t> liveBytes{0}, peakBytes{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size + 16);
+    if (!p)
+        throw std::bad_alloc();
+    *static_cast<std::size_t*>(p) = size;
+    const std::size_t live = liveBytes += size;
+    for (std::size_t peak = peakBytes; live > peak && !peakBytes.compare_exchange_weak(peak, live);)
+        ;
+    return static_cast<char*>(p) + 16;
+}
+
+void operator delete(void* p) noexcept {
+    if (!p)
+        return;
+    void* block = static_cast<char*>(p) - 16;
+    liveBytes -= *static_cast<std::size_t*>(block);
+    std::free(block);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 
 namespace radexo {
 namespace {
@@ -168,6 +200,39 @@ TEST(ImportCsv, EveryExportReadsBackIntoEitherRecorder) {
             EXPECT_EQ(back.cell(3, back.rowCount()), into == RecorderKind::Power ? "512" : "2");
         }
     }
+}
+
+// A file of millions of rows is refused with the count it has, holding no
+// more than the rows a table may have: blank lines held as rows would take
+// some 80 times the file's size.
+TEST(ImportCsv, AFileFarPastTheLimitIsCountedNotHeld) {
+    for (const std::string& line : {std::string("\n"), std::string("1,2\r\n")}) {
+        std::string csv;
+        csv.reserve(5'000'000 * line.size());
+        for (int i = 0; i < 5'000'000; ++i)
+            csv += line;
+        RecordTable table = PowerTable(2);
+        table.setRowHeight(RecordTable::kMaxPixels);  // 127 rows at most
+        peakBytes = liveBytes.load();
+        const std::size_t before = liveBytes;
+        const DialogOutcome outcome = ImportCsv(table, csv);
+        ASSERT_TRUE(outcome.warning);
+        EXPECT_EQ(*outcome.warning,
+                  "表格行数5000000超出上限：行高为16777215像素时，表格最多只能有127行");
+        EXPECT_EQ(table.rowCount(), 2);
+        EXPECT_LT(peakBytes - before, std::size_t{1} << 20);
+    }
+    // Our own header is no row of the count.
+    RecordTable table = PowerTable(2);
+    table.setRowHeight(RecordTable::kMaxPixels);
+    const std::string exported = TableAsCsv(table);
+    std::string csv = exported.substr(0, exported.find("\r\n") + 2);
+    for (int i = 0; i < 127; ++i)
+        csv += "1,2,3,8\r\n";
+    ASSERT_TRUE(ImportCsv(table, csv).succeeded());
+    EXPECT_EQ(table.rowCount(), 127);
+    EXPECT_EQ(table.row(127), (RecordTable::Row{"2", "3", "8"}));
+    ASSERT_TRUE(ImportCsv(table, csv + "1,2,3,8\r\n").warning);
 }
 
 }  // namespace
