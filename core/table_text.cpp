@@ -152,14 +152,29 @@ TextRows ParseRows(std::string_view text, char delimiter, std::size_t keep,
 
 char DelimiterOf(std::string_view text) {
     text = WithoutMark(text);
+    // Quotes open a field only at its start, as the reader takes them: the
+    // quote of 3" (three inches) leaves the tab after it a separator.
     bool quoted = false;
+    bool fieldStart = true;
     std::size_t commas = 0, semicolons = 0;
     bool firstLine = true;
-    for (char c : text) {
-        if (c == '"')
-            quoted = !quoted;
-        if (quoted)
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && !(i + 1 < text.size() && text[i + 1] == '"')) {
+                quoted = false;
+                continue;
+            }
+            if (c == '"')
+                ++i;
+            fieldStart = false;
             continue;
+        }
+        if (c == '"' && fieldStart) {
+            quoted = true;
+            continue;
+        }
+        fieldStart = c == '\t' || c == ',' || c == ';' || c == '\n' || c == '\r';
         if (c == '\t')
             return '\t';
         if (c == '\n' || c == '\r')
@@ -233,6 +248,24 @@ DialogOutcome PasteRows(RecordTable& table, Whole row, int column, const TextRow
     if (error)
         return DialogOutcome::Error(*error, change);
     return DialogOutcome::Done(change);
+}
+
+DialogOutcome PasteText(RecordTable& table, Whole row, int column, std::string_view text) {
+    row = std::clamp<Whole>(row, 1, table.rowCount());
+    // Rows that could never fit are counted, not held: a clipboard of blank
+    // lines held as rows would take some 80 times its size.
+    const std::size_t fit = static_cast<std::size_t>(std::max<Whole>(table.maxDataRows() - row + 1, 0));
+    std::size_t total = 0;
+    const TextRows rows = ParseRows(text, DelimiterOf(text), fit + 1, &total);
+    if (total > fit) {
+        try {
+            RecordTable::CheckDataRowCount(std::int64_t{row} + static_cast<std::int64_t>(total) - 1,
+                                           table.rowHeight());
+        } catch (const TableLimitError& e) {
+            return DialogOutcome::Warning(e.what());
+        }
+    }
+    return PasteRows(table, row, column, rows);
 }
 
 std::string TableAsCsv(const RecordTable& table) {

@@ -43,6 +43,10 @@ std::string WithAsciiForms(std::string_view utf8);
 // whole paste.
 DialogOutcome PasteRows(RecordTable& table, Whole row, int column, const TextRows& rows);
 
+// PasteRows of a block's text (UTF-8) as ParseDelimited reads it; a block
+// far past the table's limit is refused without being held.
+DialogOutcome PasteText(RecordTable& table, Whole row, int column, std::string_view text);
+
 // The table as CSV: a byte-order mark, the header row of column captions
 // ("编号" for the number column), then every row's number, input columns and
 // result as shown; fields quoted where they must be; CR LF line ends.

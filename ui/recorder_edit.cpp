@@ -73,7 +73,7 @@ void RecorderWindow::pasteClick() {
     const QModelIndex current = tavke_ ? tavke_->currentIndex() : QModelIndex();
     const int column = current.isValid() ? current.column() : 1;
     ApplyOutcome(this,
-                 PasteRows(table_, table_.currentRow(), column, ParseDelimited(ToUtf8(text))));
+                 PasteText(table_, table_.currentRow(), column, ToUtf8(text)));
 }
 
 void RecorderWindow::importcsvClick() {

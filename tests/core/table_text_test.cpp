@@ -62,6 +62,9 @@ TEST(ParseDelimited, SpreadsheetBlocksAndCsvFiles) {
          "\xEF\xBB\xBF"
          "9,1",
          {{"9", "1"}}},
+        {"a quote inside a field is text, and the tab after it a separator",
+         "3\"\t2\n4\t5", {{"3\"", "2"}, {"4", "5"}}},
+        {"a quote inside a field hides no comma", "a\"b,c\"", {{"a\"b", "c\""}}},
         {"empty fields and ragged rows", "1,,3\n\n4", {{"1", "", "3"}, {""}, {"4"}}},
         {"nothing", "", {}},
     };
@@ -202,27 +205,51 @@ TEST(ImportCsv, EveryExportReadsBackIntoEitherRecorder) {
     }
 }
 
-// A file of millions of rows is refused with the count it has, holding no
-// more than the rows a table may have: blank lines held as rows would take
-// some 80 times the file's size.
+// A file or a clipboard of millions of rows is refused with the count it
+// has, holding no more than the rows a table may have: blank lines held as
+// rows would take some 80 times the text's size.
 TEST(ImportCsv, AFileFarPastTheLimitIsCountedNotHeld) {
-    for (const std::string& line : {std::string("\n"), std::string("1,2\r\n")}) {
-        std::string csv;
-        csv.reserve(5'000'000 * line.size());
-        for (int i = 0; i < 5'000'000; ++i)
-            csv += line;
-        RecordTable table = PowerTable(2);
-        table.setRowHeight(RecordTable::kMaxPixels);  // 127 rows at most
-        peakBytes = liveBytes.load();
-        const std::size_t before = liveBytes;
-        const DialogOutcome outcome = ImportCsv(table, csv);
-        ASSERT_TRUE(outcome.warning);
-        EXPECT_EQ(*outcome.warning,
-                  "表格行数5000000超出上限：行高为16777215像素时，表格最多只能有127行");
-        EXPECT_EQ(table.rowCount(), 2);
-        EXPECT_LT(peakBytes - before, std::size_t{1} << 20);
+    using Read = DialogOutcome (*)(RecordTable&, std::string_view);
+    const std::pair<const char*, Read> reads[] = {
+        {"import", [](RecordTable& t, std::string_view text) { return ImportCsv(t, text); }},
+        {"paste", [](RecordTable& t, std::string_view text) { return PasteText(t, 1, 1, text); }},
+    };
+    for (const auto& [what, read] : reads) {
+        for (const std::string& line : {std::string("\n"), std::string("1,2\r\n")}) {
+            std::string text;
+            text.reserve(5'000'000 * line.size());
+            for (int i = 0; i < 5'000'000; ++i)
+                text += line;
+            RecordTable table = PowerTable(2);
+            table.setRowHeight(RecordTable::kMaxPixels);  // 127 rows at most
+            peakBytes = liveBytes.load();
+            const std::size_t before = liveBytes;
+            const DialogOutcome outcome = read(table, text);
+            ASSERT_TRUE(outcome.warning) << what;
+            EXPECT_EQ(*outcome.warning,
+                      "表格行数5000000超出上限：行高为16777215像素时，表格最多只能有127行")
+                << what;
+            EXPECT_EQ(table.rowCount(), 2) << what;
+            EXPECT_LT(peakBytes - before, std::size_t{1} << 20) << what;
+        }
     }
-    // Our own header is no row of the count.
+    // A paste from a later row counts the rows above it.
+    RecordTable table = PowerTable(100);
+    table.setRowHeight(RecordTable::kMaxPixels);
+    std::string block;
+    for (int i = 0; i < 29; ++i)
+        block += "2\t3\n";
+    const DialogOutcome over = PasteText(table, 100, 1, block);
+    ASSERT_TRUE(over.warning);
+    EXPECT_EQ(*over.warning, "表格行数128超出上限：行高为16777215像素时，表格最多只能有127行");
+    EXPECT_EQ(table.rowCount(), 100);
+    block.resize(block.size() - 4);
+    ASSERT_TRUE(PasteText(table, 100, 1, block).succeeded());
+    EXPECT_EQ(table.rowCount(), 127);
+    EXPECT_EQ(table.row(127), (RecordTable::Row{"2", "3", "8"}));
+}
+
+TEST(ImportCsv, OurHeaderIsNoRowOfTheCount) {
     RecordTable table = PowerTable(2);
     table.setRowHeight(RecordTable::kMaxPixels);
     const std::string exported = TableAsCsv(table);
