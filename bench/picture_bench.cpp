@@ -127,9 +127,8 @@ void BM_BlockAroundCaret(benchmark::State& state) {
         lines.push_back("又因为1.41^2=1.9881<2，1.42^2=2.0164>2，所以1.41<x<1.42。");
     std::vector<double> wall, baseWall, ratio, cpuRatio;
     for (auto _ : state) {
-        const auto ours = Timed([&] {
-            benchmark::DoNotOptimize(BlockAround(lines, lines.size() - 1));
-        });
+        const auto ours =
+            Timed([&] { benchmark::DoNotOptimize(BlockAround(lines, lines.size() - 1)); });
         const auto base = Timed([&] {
             std::size_t starts = 0;
             for (std::string_view line : lines)

@@ -67,6 +67,16 @@ int UnreadableColumn(const RecordTable& table, Whole row, int edited) {
     return edited;
 }
 
+// The table's warning when `rows` data rows are past its limit.
+std::optional<std::string> RowLimitWarning(const RecordTable& table, std::int64_t rows) {
+    try {
+        RecordTable::CheckDataRowCount(rows, table.rowHeight());
+    } catch (const TableLimitError& e) {
+        return e.what();
+    }
+    return std::nullopt;
+}
+
 // The edit rule on one pasted cell; the first failure is kept.
 void Edit(RecordTable& table, int column, Whole row, std::string_view text,
           std::optional<std::string>& error) {
@@ -84,8 +94,7 @@ void Edit(RecordTable& table, int column, Whole row, std::string_view text,
 // given, receives the count of all. A file far past the table's limit is
 // counted, not held: a row of one empty field costs some 80 bytes, so a
 // file of blank lines would take 80 times its size to be refused.
-TextRows ParseRows(std::string_view text, char delimiter, std::size_t keep,
-                   std::size_t* total) {
+TextRows ParseRows(std::string_view text, char delimiter, std::size_t keep, std::size_t* total) {
     text = WithoutMark(text);
     TextRows rows;
     std::size_t count = 0;
@@ -230,11 +239,8 @@ DialogOutcome PasteRows(RecordTable& table, Whole row, int column, const TextRow
     const std::int64_t last = std::int64_t{row} + static_cast<std::int64_t>(rows.size()) - 1;
     TableChange change;
     if (last > before) {
-        try {
-            RecordTable::CheckDataRowCount(last, table.rowHeight());
-        } catch (const TableLimitError& e) {
-            return DialogOutcome::Warning(e.what());
-        }
+        if (auto warning = RowLimitWarning(table, last))
+            return DialogOutcome::Warning(*warning);
         table.SetDataRowCount(static_cast<Whole>(last));
         change.inserted = {before + 1, static_cast<Whole>(last)};
     }
@@ -254,16 +260,12 @@ DialogOutcome PasteText(RecordTable& table, Whole row, int column, std::string_v
     row = std::clamp<Whole>(row, 1, table.rowCount());
     // Rows that could never fit are counted, not held: a clipboard of blank
     // lines held as rows would take some 80 times its size.
-    const std::size_t fit = static_cast<std::size_t>(std::max<Whole>(table.maxDataRows() - row + 1, 0));
+    const auto fit = static_cast<std::size_t>(std::max<Whole>(table.maxDataRows() - row + 1, 0));
     std::size_t total = 0;
-    const TextRows rows = ParseRows(text, DelimiterOf(text), fit + 1, &total);
+    const TextRows rows = ParseRows(text, DelimiterOf(text), fit, &total);
     if (total > fit) {
-        try {
-            RecordTable::CheckDataRowCount(std::int64_t{row} + static_cast<std::int64_t>(total) - 1,
-                                           table.rowHeight());
-        } catch (const TableLimitError& e) {
-            return DialogOutcome::Warning(e.what());
-        }
+        if (auto warning = RowLimitWarning(table, row + static_cast<std::int64_t>(total) - 1))
+            return DialogOutcome::Warning(*warning);
     }
     return PasteRows(table, row, column, rows);
 }
@@ -298,7 +300,7 @@ DialogOutcome ImportCsv(RecordTable& table, std::string_view text) {
     // Rows past the limit (and a header) are only counted.
     std::size_t total = 0;
     TextRows rows = ParseRows(text, DelimiterOf(text),
-                              static_cast<std::size_t>(table.maxDataRows()) + 2, &total);
+                              static_cast<std::size_t>(table.maxDataRows()) + 1, &total);
     // The header row as written here names the columns: the rows carry their
     // number first.
     bool numbered = false;
@@ -309,11 +311,8 @@ DialogOutcome ImportCsv(RecordTable& table, std::string_view text) {
     }
     const Whole count = std::max<Whole>(
         1, static_cast<Whole>(std::min<std::size_t>(rows.size(), std::size_t{INT32_MAX})));
-    try {
-        RecordTable::CheckDataRowCount(static_cast<std::int64_t>(total), table.rowHeight());
-    } catch (const TableLimitError& e) {
-        return DialogOutcome::Warning(e.what());
-    }
+    if (auto warning = RowLimitWarning(table, static_cast<std::int64_t>(total)))
+        return DialogOutcome::Warning(*warning);
     table.DeleteAllRows();
     table.SetDataRowCount(count);
     std::optional<std::string> error;

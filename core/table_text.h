@@ -54,10 +54,10 @@ std::string TableAsCsv(const RecordTable& table);
 
 // Reads a CSV file's text into the table in place of its rows (at least one).
 // A first row that names the columns as TableAsCsv writes them, for either
-// recorder's table, marks a file of ours: it is skipped, and each row's first field (its number) and fourth
-// (its result) are passed over. In any other file the first two fields of a
-// row are its input columns. Rows past the table's limit are refused with its
-// warning and nothing changed.
+// recorder's table, marks a file of ours: it is skipped, and each row's first
+// field (its number) and fourth (its result) are passed over. In any other
+// file the first two fields of a row are its input columns. Rows past the
+// table's limit are refused with its warning and nothing changed.
 DialogOutcome ImportCsv(RecordTable& table, std::string_view text);
 
 }  // namespace radexo

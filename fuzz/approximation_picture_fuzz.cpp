@@ -78,8 +78,8 @@ bool IsXmlChar(char32_t c) {
 }
 
 bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == ':' || c == '_' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == ':' || c == '_' || c == '.';
 }
 
 // Well-formed XML as far as a writer of elements, attributes and text can go
@@ -93,8 +93,8 @@ bool IsWellFormedXml(std::string_view xml) {
             return false;
     std::size_t i = 0;
     auto skipSpace = [&] {
-        while (i < xml.size() && (xml[i] == ' ' || xml[i] == '\n' || xml[i] == '\t' ||
-                                  xml[i] == '\r'))
+        while (i < xml.size() &&
+               (xml[i] == ' ' || xml[i] == '\n' || xml[i] == '\t' || xml[i] == '\r'))
             ++i;
     };
     // A reference at xml[i] == '&': passes over it.

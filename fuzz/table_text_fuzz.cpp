@@ -117,9 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckOutcome(outcome, table, before);
         if (!outcome.warning) {
             const Whole at = std::min<Whole>(row, static_cast<Whole>(before.size()));
-            Check(table.rowCount() ==
-                  std::max<Whole>(static_cast<Whole>(before.size()),
-                                  at + static_cast<Whole>(rows.size()) - 1));
+            Check(table.rowCount() == std::max<Whole>(static_cast<Whole>(before.size()),
+                                                      at + static_cast<Whole>(rows.size()) - 1));
             for (std::size_t i = 0; i < rows.size(); ++i)
                 for (std::size_t f = 0; f < rows[i].size() && column + f <= 2; ++f)
                     Check(table.cell(column + static_cast<int>(f), at + static_cast<Whole>(i)) ==
@@ -146,8 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     ours = ours || (rows[0][1] == RecordTable::HeaderText(k, 1) &&
                                     rows[0][2] == RecordTable::HeaderText(k, 2));
             const std::size_t skip = ours ? 1 : 0;
-            Check(table.rowCount() ==
-                  std::max<Whole>(1, static_cast<Whole>(rows.size() - skip)));
+            Check(table.rowCount() == std::max<Whole>(1, static_cast<Whole>(rows.size() - skip)));
             for (std::size_t i = skip; i < rows.size(); ++i)
                 for (std::size_t f = skip; f < rows[i].size() && f < skip + 2; ++f)
                     Check(table.cell(static_cast<int>(f - skip) + 1,

@@ -135,9 +135,9 @@ private:
         // to half the page), the other columns sharing what is left: a number
         // cut short would leave rows that cannot be told apart.
         if (columns_.size() > 1 && columns_[0] == 0) {
-            const qreal need = std::min(
-                width_ / 2, QFontMetricsF(text_).horizontalAdvance(QString::number(
-                                table_.rowCount())) + 2 * kCellPadding + 1);
+            const qreal need = std::min(width_ / 2, QFontMetricsF(text_).horizontalAdvance(
+                                                        QString::number(table_.rowCount())) +
+                                                        2 * kCellPadding + 1);
             if (widths[0] < need) {
                 const qreal scale = (width_ - need) / (width_ - widths[0]);
                 widths[0] = need;

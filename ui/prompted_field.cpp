@@ -167,7 +167,9 @@ private:
     // up to its first line break and the text after the caret, as if only
     // the first line had been pasted.
     static void KeepFirstLine(QString& input, int& pos) {
-        const auto isBreak = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+        const auto isBreak = [](QChar c) {
+            return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        };
         const auto found = std::find_if(input.begin(), input.end(), isBreak);
         if (found == input.end())
             return;

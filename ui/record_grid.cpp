@@ -194,7 +194,8 @@ void RecordGrid::mousePressEvent(QMouseEvent* event) {
         // A press on a row's number is a press on its first input cell.
         const QRect cell = visualRect(model()->index(at.row(), 1));
         const QPointF point(cell.left() + 1, event->position().y());
-        QMouseEvent moved(event->type(), point, event->scenePosition() + (point - event->position()),
+        QMouseEvent moved(event->type(), point,
+                          event->scenePosition() + (point - event->position()),
                           event->globalPosition() + (point - event->position()), event->button(),
                           event->buttons(), event->modifiers(), event->pointingDevice());
         mousePressEvent(&moved);

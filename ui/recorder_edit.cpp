@@ -72,8 +72,7 @@ void RecorderWindow::pasteClick() {
         return;
     const QModelIndex current = tavke_ ? tavke_->currentIndex() : QModelIndex();
     const int column = current.isValid() ? current.column() : 1;
-    ApplyOutcome(this,
-                 PasteText(table_, table_.currentRow(), column, ToUtf8(text)));
+    ApplyOutcome(this, PasteText(table_, table_.currentRow(), column, ToUtf8(text)));
 }
 
 void RecorderWindow::importcsvClick() {

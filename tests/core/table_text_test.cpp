@@ -63,7 +63,8 @@ TEST(ParseDelimited, SpreadsheetBlocksAndCsvFiles) {
          "9,1",
          {{"9", "1"}}},
         {"a quote inside a field is text, and the tab after it a separator",
-         "3\"\t2\n4\t5", {{"3\"", "2"}, {"4", "5"}}},
+         "3\"\t2\n4\t5",
+         {{"3\"", "2"}, {"4", "5"}}},
         {"a quote inside a field hides no comma", "a\"b,c\"", {{"a\"b", "c\""}}},
         {"empty fields and ragged rows", "1,,3\n\n4", {{"1", "", "3"}, {""}, {"4"}}},
         {"nothing", "", {}},
@@ -178,8 +179,8 @@ TEST(ImportCsv, OurFilesComeBackAndOthersFillTheInputColumns) {
 // record file or a paste), an exported table reads back with the same input
 // columns, in the recorder it came from and in the other one.
 TEST(ImportCsv, EveryExportReadsBackIntoEitherRecorder) {
-    const std::vector<std::string> awkward = {
-        "a\tb", "\t", "1;2;3", "x,y", "\"q\"", "two\r\nlines", " 5 ", "=1+1", "", "编号"};
+    const std::vector<std::string> awkward = {"a\tb",         "\t",  "1;2;3", "x,y", "\"q\"",
+                                              "two\r\nlines", " 5 ", "=1+1",  "",    "编号"};
     for (RecorderKind from : {RecorderKind::Power, RecorderKind::Root}) {
         RecordTable table(from);
         table.SetDataRowCount(static_cast<Whole>(awkward.size()) + 1);

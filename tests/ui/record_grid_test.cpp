@@ -170,8 +170,8 @@ TEST_P(RecordGridTest, ADragAcrossTheNumbersSelectsThemButTypingGoesToAnInputCel
         return view->visualRect(view->model()->index(row, column)).center();
     };
     QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, centre(2, 0));
-    QMouseEvent move(QEvent::MouseMove, centre(0, 1), port->mapToGlobal(centre(0, 1)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, centre(0, 1), port->mapToGlobal(centre(0, 1)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(port, &move);
     QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, centre(0, 1));
     const QModelIndex current = view->currentIndex();

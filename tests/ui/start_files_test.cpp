@@ -74,8 +74,8 @@ TEST_F(StartFilesTest, NamesThatAreNotUtf8Open) {
     const std::string folder = QFile::encodeName(dir_.path()).toStdString();
     const std::string records = folder + "/\xB1\xED\xFF.cfini";  // GBK bytes and a stray 0xFF
     const std::string steps = folder + "/n\xFF\xFE.txt";
-    for (const auto& [path, bytes] :
-         {std::pair{records, RecordFile("平方表", "5")}, std::pair{steps, std::string("one\r\n")}}) {
+    for (const auto& [path, bytes] : {std::pair{records, RecordFile("平方表", "5")},
+                                      std::pair{steps, std::string("one\r\n")}}) {
         std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), file);
