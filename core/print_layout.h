@@ -11,6 +11,11 @@
 // start on the next page. A page always takes at least one row, so a row
 // taller than a page is still printed (cut at the page's foot), never lost.
 //
+// Across a table page, the columns are fitted to their widest cells so that
+// no number is ever cut: the columns that need less give up room first, then
+// the font shrinks (down to a readable least size), and only then do the
+// cells break onto more lines, every row taking as many as the widest cell.
+//
 // A memo page is a run of printed lines: each memo line becomes one or more
 // printed lines (broken at the page width, and at its own line feeds), and
 // pages are filled line after line, a memo line that does not fit carrying
@@ -105,5 +110,42 @@ private:
     std::int64_t total_ = 0;
     std::int64_t pageCount_ = 1;
 };
+
+// A column to fit, measured at the full font size: what the grid gives it
+// (its share of the page), the advance of its widest cell's text, and of its
+// widest character (the room a line may leave unused where it breaks).
+struct ColumnNeed {
+    std::int64_t share = 1;
+    std::int64_t text = 0;
+    std::int64_t widestChar = 0;
+};
+
+struct ColumnFitRules {
+    std::int64_t width = 1;     // room across the page
+    std::int64_t padding = 0;   // room a cell keeps beside its text (both sides)
+    double leastScale = 1;      // the smallest font, as a share of the full size
+    std::int64_t maxLines = 1;  // the most lines a row may take (a page's worth)
+};
+
+struct ColumnFit {
+    std::vector<std::int64_t> widths;  // together the page's width
+    double scale = 1;                  // the font's share of its full size
+    std::int64_t lines = 1;            // printed lines of every row
+    // Whether every cell fits whole; false only when even the most lines
+    // at the smallest font cannot hold the widest cell.
+    bool whole = true;
+};
+
+// The columns' widths, the font's scale and the lines a row takes, so that
+// every column holds its widest cell: widths in proportion to the shares
+// where that leaves each column room for its cell, otherwise each column
+// that needs more gets what it needs and the others share what is left.
+ColumnFit FitColumns(const std::vector<ColumnNeed>& columns, const ColumnFitRules& rules);
+
+// Where a cell's text breaks into lines of at most `width`: the indices (into
+// `advances`, one per character) at which each line starts, the first being
+// 0. A character wider than the line stands on a line of its own; a
+// character of no advance (the second half of a pair) never starts a line.
+std::vector<std::size_t> BreakLines(const std::vector<std::int64_t>& advances, std::int64_t width);
 
 }  // namespace radexo

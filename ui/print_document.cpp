@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "core/print_layout.h"
+#include "core/safe_file_writer.h"
 #include "ui/approximation_picture_window.h"
 #include "ui/busy_cursor.h"
+#include "ui/pdf_text_layer.h"
 #include "ui/result_memo_view.h"
 #include "ui/utf8.h"
 #include "ui/window_style.h"
@@ -56,12 +58,67 @@ qreal Points(std::int64_t units) {
 QFont PaperFont(const QString& family, int size, bool bold = false) {
     QFont font = DesignFont(family, size, bold);
     font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
     return font;
 }
 
 int ToPageCount(std::int64_t pages) {
     return static_cast<int>(std::clamp<std::int64_t>(pages, 1, INT_MAX));
 }
+
+// Characters' advances in one font, each measured once: the widest cell of
+// a hundred thousand rows is found without laying out a single cell. Paper
+// fonts are drawn without shaping or kerning, so a text's advance is the sum
+// of its characters'.
+class Advances {
+public:
+    explicit Advances(const QFont& font) : metrics_(font), bmp_(0x10000, -1) {}
+    qreal of(char32_t c) const {
+        if (c < 0x10000) {
+            qreal& advance = bmp_[c];
+            if (advance < 0)
+                advance = metrics_.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+            return advance;
+        }
+        return metrics_.horizontalAdvance(QString::fromUcs4(&c, 1));
+    }
+    // A cell's text as the table holds it (UTF-8): its advance, and its
+    // widest character's.
+    std::pair<qreal, qreal> measure(std::string_view utf8) const {
+        qreal sum = 0;
+        qreal widest = 0;
+        for (std::size_t i = 0; i < utf8.size();) {
+            const char32_t c = NextCodePoint(utf8, i);
+            const qreal advance = of(c);
+            sum += advance;
+            widest = std::max(widest, advance);
+        }
+        return {sum, widest};
+    }
+
+private:
+    // Malformed bytes count as one replacement character each.
+    static char32_t NextCodePoint(std::string_view s, std::size_t& i) {
+        const unsigned char lead = static_cast<unsigned char>(s[i]);
+        const int length = lead < 0x80    ? 1
+                           : lead >= 0xF0 ? 4
+                           : lead >= 0xE0 ? 3
+                           : lead >= 0xC0 ? 2
+                                          : 0;
+        if (length == 0 || i + static_cast<std::size_t>(length) > s.size()) {
+            ++i;
+            return 0xFFFD;
+        }
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            c = c << 6 | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+        i += static_cast<std::size_t>(length);
+        return c;
+    }
+
+    QFontMetricsF metrics_;
+    mutable std::vector<qreal> bmp_;
+};
 
 class TableDoc final : public PrintedDocument {
 public:
@@ -75,13 +132,14 @@ public:
 protected:
     int layOutBody(const QSizeF& body) override {
         width_ = body.width();
-        layOutColumns();
         const QRectF room(0, 0, width_, 1e9);
         constexpr int wrap = Qt::AlignHCenter | Qt::TextWordWrap;
         titleHeight_ = QFontMetricsF(titleFont_).boundingRect(room, wrap, title()).height();
         introHeight_ = QFontMetricsF(text_).boundingRect(room, wrap, intro()).height();
-        rowHeight_ = QFontMetricsF(text_).height() + 2 * kCellPadding;
-        headerHeight_ = QFontMetricsF(header_).height() + 2 * kCellPadding;
+        layOutColumns(body.height());
+        const qreal lines = static_cast<qreal>(fit_.lines) * fit_.scale;
+        rowHeight_ = QFontMetricsF(text_).height() * lines + 2 * kCellPadding;
+        headerHeight_ = QFontMetricsF(header_).height() * lines + 2 * kCellPadding;
         pages_.emplace(
             table_.rowCount(),
             TablePageHeights{UnitsDown(body.height()),
@@ -114,43 +172,60 @@ protected:
 private:
     QString intro() const { return ToQString(table_.introLine()).trimmed(); }
 
-    // The columns the grid shows (a hidden number column is 0 wide), their
-    // widths in proportion to the grid's across the page.
-    void layOutColumns() {
+    // The columns the grid shows (a hidden number column is 0 wide), each as
+    // wide as its widest cell among all the rows and the header, the rest of
+    // the page shared in proportion to the grid's widths (core/print_layout.h).
+    void layOutColumns(qreal bodyHeight) {
         columns_.clear();
-        lefts_.clear();
-        double sum = 0;
         for (int c = 0; c < 4; ++c)
-            if (table_.colWidth(c) > 0) {
+            if (table_.colWidth(c) > 0)
                 columns_.push_back(c);
-                sum += table_.colWidth(c);
-            }
         // Widths that all read as zero or less: four equal columns.
-        if (columns_.empty())
+        const bool equal = columns_.empty();
+        if (equal)
             columns_ = {0, 1, 2, 3};
-        std::vector<qreal> widths;
-        for (const int c : columns_)
-            widths.push_back(sum > 0 ? width_ * table_.colWidth(c) / sum : width_ / 4);
-        // The number column is at least as wide as the last row's number (up
-        // to half the page), the other columns sharing what is left: a number
-        // cut short would leave rows that cannot be told apart.
-        if (columns_.size() > 1 && columns_[0] == 0) {
-            const qreal need = std::min(width_ / 2, QFontMetricsF(text_).horizontalAdvance(
-                                                        QString::number(table_.rowCount())) +
-                                                        2 * kCellPadding + 1);
-            if (widths[0] < need) {
-                const qreal scale = (width_ - need) / (width_ - widths[0]);
-                widths[0] = need;
-                for (std::size_t i = 1; i < widths.size(); ++i)
-                    widths[i] *= scale;
+        const Advances text(text_);
+        const QFontMetricsF header(header_);
+        std::vector<ColumnNeed> needs;
+        for (const int c : columns_) {
+            qreal widest = header.horizontalAdvance(ToQString(table_.headerText(c)));
+            qreal widestChar = 0;
+            for (const QChar ch : ToQString(table_.headerText(c)))
+                widestChar = std::max(widestChar, header.horizontalAdvance(ch));
+            if (c == 0) {
+                // Row numbers: as many digits as the last, each as wide as
+                // the widest digit.
+                qreal digit = 0;
+                for (char32_t d = '0'; d <= '9'; ++d)
+                    digit = std::max(digit, text.of(d));
+                const auto digits = QString::number(table_.rowCount()).size();
+                widest = std::max(widest, digit * static_cast<qreal>(digits));
+                widestChar = std::max(widestChar, digit);
+            } else {
+                for (Whole row = 1; row <= table_.rowCount(); ++row) {
+                    const auto [advance, widestOfCell] = text.measure(table_.cell(c, row));
+                    widest = std::max(widest, advance);
+                    widestChar = std::max(widestChar, widestOfCell);
+                }
             }
+            needs.push_back({equal ? 1 : table_.colWidth(c), UnitsUp(widest * kMeasureSlack),
+                             UnitsUp(widestChar * kMeasureSlack)});
         }
-        qreal left = 0;
-        for (const qreal w : widths) {
-            lefts_.push_back(left);
+        // A row may take up to half the page, so that the header and a row
+        // always share one.
+        const qreal leastLine = QFontMetricsF(header_).height() * kLeastScale;
+        const ColumnFitRules rules{
+            UnitsDown(width_), UnitsUp(2 * kCellPadding), kLeastScale,
+            std::max<std::int64_t>(
+                1, static_cast<std::int64_t>((bodyHeight / 2 - 2 * kCellPadding) / leastLine))};
+        fit_ = FitColumns(needs, rules);
+        lefts_.clear();
+        std::int64_t left = 0;
+        for (const std::int64_t w : fit_.widths) {
+            lefts_.push_back(Points(left));
             left += w;
         }
-        lefts_.push_back(width_);
+        lefts_.push_back(Points(left));
     }
 
     void paintTitle(QPainter& painter, qreal offset) const {
@@ -166,17 +241,53 @@ private:
 
     template <class Text>
     void paintRow(QPainter& painter, qreal top, qreal height, Text&& text) const {
-        const QFontMetricsF metrics(painter.font());
         painter.setPen(QPen(Qt::black, 0.5));
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             const QRectF cell(lefts_[i], top, lefts_[i + 1] - lefts_[i], height);
             painter.drawRect(cell);
-            const QRectF inside = cell.adjusted(kCellPadding, 0, -kCellPadding, 0);
-            painter.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter,
-                             metrics.elidedText(text(columns_[i]), Qt::ElideRight,
-                                                std::max<qreal>(inside.width(), 0)));
+            paintCellText(painter, cell, text(columns_[i]));
         }
     }
+
+    // A cell's text whole, at the fitted scale, broken into lines where it
+    // does not fit on one, the lines centred in the cell's height. Only a
+    // cell longer than the most lines a row may take is cut, with "…".
+    void paintCellText(QPainter& painter, const QRectF& cell, const QString& text) const {
+        const QFontMetricsF metrics(painter.font());
+        const qreal inside = std::max<qreal>((cell.width() - 2 * kCellPadding) / fit_.scale, 0);
+        std::vector<std::int64_t> advances;
+        advances.reserve(static_cast<std::size_t>(text.size()));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+            advances.push_back(UnitsUp(metrics.horizontalAdvance(text.mid(i, pair ? 2 : 1))));
+            if (pair)
+                advances.push_back(0), ++i;
+        }
+        std::vector<std::size_t> starts = fit_.lines > 1 || !fit_.whole
+                                              ? BreakLines(advances, UnitsDown(inside))
+                                              : std::vector<std::size_t>{0};
+        const std::size_t shown = std::min<std::size_t>(starts.size(), std::size_t(fit_.lines));
+        starts.push_back(advances.size());
+        const qreal line = metrics.height();
+        painter.save();
+        painter.translate(cell.left() + kCellPadding,
+                          cell.top() + (cell.height() - line * fit_.scale * qreal(shown)) / 2);
+        painter.scale(fit_.scale, fit_.scale);
+        for (std::size_t k = 0; k < shown; ++k) {
+            QString part = text.mid(qsizetype(starts[k]), qsizetype(starts[k + 1] - starts[k]));
+            if (k + 1 == shown && starts.size() - 1 > shown)
+                part = metrics.elidedText(part + text.mid(qsizetype(starts[k + 1])), Qt::ElideRight,
+                                          inside);
+            painter.drawText(QPointF(0, line * qreal(k) + metrics.ascent()), part);
+        }
+        painter.restore();
+    }
+
+    // The smallest text a table is printed in, as a share of the full size.
+    static constexpr qreal kLeastScale = 0.7;
+    // Room kept for the difference between characters measured one by one
+    // and the text laid out on the device.
+    static constexpr qreal kMeasureSlack = 1.02;
 
     RecordTable table_;
     QFont text_;
@@ -189,6 +300,7 @@ private:
     qreal headerHeight_ = 0;
     std::vector<int> columns_;
     std::vector<qreal> lefts_;
+    ColumnFit fit_;
     std::optional<TablePagination> pages_;
 };
 
@@ -361,11 +473,18 @@ void PrintedDocument::layOut(const QPageLayout& layout) {
 
 void PrintedDocument::paintPage(QPainter& painter, int page) const {
     painter.save();
+    // Ink and brush of paper, whatever the painter brings: a preview's
+    // painter starts with its view's text colour, which on the grey around
+    // the sheets is light, and text drawn in it would vanish on white.
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
+    painter.setBackgroundMode(Qt::TransparentMode);
     // The lines along the body's edges are drawn whole.
     painter.setClipRect(QRectF(QPointF(0, 0), body_).adjusted(-1, -1, 1, 1));
     paintBody(painter, page);
     painter.restore();
     painter.save();
+    painter.setPen(Qt::black);
     painter.setFont(PaperFont(kSansFont, kTextSize));
     painter.drawText(QRectF(0, body_.height(), body_.width(), footHeight_),
                      Qt::AlignHCenter | Qt::AlignBottom,
@@ -406,17 +525,23 @@ void PaintPages(PrintedDocument& document, QPagedPaintDevice& device, int first,
     painter.end();
 }
 
-QByteArray PdfBytes(PrintedDocument& document) {
+QByteArray PdfBytes(PrintedDocument& document, const QPageLayout& layout, int first, int last) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setPageLayout(DefaultPageLayout());
+        writer.setPageLayout(layout);
         writer.setTitle(document.title());
         writer.setCreator(QStringLiteral("Radexo"));
-        PaintPages(document, writer, 0, INT_MAX);
+        PaintPages(document, writer, first, last);
     }
-    return buffer.data();
+    // The text layer names the characters these pages drew.
+    DrawnText drawn;
+    first = std::max(first, 0);
+    last = std::min(last, document.pageCount() - 1);
+    drawn.record(last - first + 1,
+                 [&](QPainter& painter, int page) { document.paintPage(painter, first + page); });
+    return CorrectTextLayer(buffer.data(), drawn);
 }
 
 void PrintWithDialog(PrintedDocument& document, QWidget* parent) {
@@ -431,8 +556,18 @@ void PrintWithDialog(PrintedDocument& document, QWidget* parent) {
         return;
     const BusyCursor busy;
     const bool range = printer.printRange() == QPrinter::PageRange;
-    PaintPages(document, printer, range ? printer.fromPage() - 1 : 0,
-               range ? printer.toPage() - 1 : INT_MAX);
+    const int first = range ? printer.fromPage() - 1 : 0;
+    const int last = range ? printer.toPage() - 1 : INT_MAX;
+    // Printed to a PDF file: written as "导出PDF…" writes it, so that its
+    // text can be searched and copied too.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        document.layOut(printer.pageLayout());
+        const QByteArray pdf = PdfBytes(document, printer.pageLayout(), first, last);
+        WriteWholeFile(FilePath(printer.outputFileName()),
+                       std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+        return;
+    }
+    PaintPages(document, printer, first, last);
 }
 
 }  // namespace radexo::ui

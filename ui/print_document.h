@@ -11,10 +11,12 @@
 // preview paints only the pages in sight, whatever the page count.
 //
 // Pages are painted in points (1/72 inch), the origin at the top left of the
-// printable area; PaintPages scales to the device. Cells too long for their
-// column are cut short with "…" (rows keep one height, so a page's rows are
-// known by arithmetic); memo lines wrap at the page width and carry on over
-// the page's foot.
+// printable area; PaintPages scales to the device. A table's columns are
+// fitted to their widest cells so that numbers are never cut: the other
+// columns give up room, then the text shrinks (to 7 points at least), then
+// cells break onto more lines, every row as tall as the widest cell needs
+// (rows keep one height, so a page's rows are known by arithmetic). Memo
+// lines wrap at the page width and carry on over the page's foot.
 //
 // Nothing here is made before a print command is used, and only printing on
 // a printer makes a QPrinter (the preview and PDF need none).
@@ -24,6 +26,7 @@
 #include <QPageLayout>
 #include <QSizeF>
 #include <QString>
+#include <climits>
 #include <memory>
 
 #include "core/approximation_picture.h"
@@ -79,8 +82,10 @@ std::unique_ptr<PrintedDocument> MemoDocument(const ResultLines& lines, const QS
 // the device each; the document is laid out for the device's page layout.
 void PaintPages(PrintedDocument& document, QPagedPaintDevice& device, int first, int last);
 
-// The whole document as PDF bytes.
-QByteArray PdfBytes(PrintedDocument& document);
+// Pages first..last (from 0) of the document as PDF bytes, on A4 unless
+// told otherwise, their text layer giving back exactly the characters drawn.
+QByteArray PdfBytes(PrintedDocument& document, const QPageLayout& layout = DefaultPageLayout(),
+                    int first = 0, int last = INT_MAX);
 
 // The print dialog, then the chosen pages on the chosen printer.
 void PrintWithDialog(PrintedDocument& document, QWidget* parent);

@@ -25,6 +25,20 @@ QSizeF PaperSize(const QPageLayout& layout) {
     return layout.fullRectPoints().size();
 }
 
+// A sheet of the document's paper with page `page` on it, `scale` pixels to
+// the point: what the printer and the PDF get, painted by the same
+// PrintedDocument::paintPage.
+void PaintSheet(QPainter& painter, const PrintedDocument& document, int page, const QRectF& sheet,
+                qreal scale) {
+    painter.save();
+    painter.fillRect(sheet, Qt::white);
+    painter.translate(sheet.topLeft() +
+                      document.pageLayout().paintRect(QPageLayout::Point).topLeft() * scale);
+    painter.scale(scale, scale);
+    document.paintPage(painter, page);
+    painter.restore();
+}
+
 }  // namespace
 
 PreviewPages::PreviewPages(const PrintedDocument& document, QWidget* parent)
@@ -40,6 +54,11 @@ PreviewPages::PreviewPages(const PrintedDocument& document, QWidget* parent)
 qreal PreviewPages::scale() const {
     const qreal paper = std::max<qreal>(PaperSize(document_.pageLayout()).width(), 1);
     return std::max<qreal>(viewport()->width() - 2 * kGap, 1) / paper;
+}
+
+QRectF PreviewPages::sheetInView(int page) const {
+    const qreal top = kGap + qreal(page) * pagePitch() - verticalScrollBar()->value();
+    return QRectF(QPointF(kGap, top), PaperSize(document_.pageLayout()) * scale());
 }
 
 int PreviewPages::pagePitch() const {
@@ -80,24 +99,16 @@ void PreviewPages::resizeEvent(QResizeEvent* event) {
 
 void PreviewPages::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
-    const QPageLayout& layout = document_.pageLayout();
+    painter.setRenderHint(QPainter::Antialiasing);
     const qreal s = scale();
-    const QSizeF paper = PaperSize(layout) * s;
-    const QPointF margin = layout.paintRect(QPageLayout::Point).topLeft() * s;
     const int pitch = pagePitch();
     const int scrolled = verticalScrollBar()->value();
     pagesPainted_ = 0;
     for (int page = scrolled / pitch; page < document_.pageCount(); ++page) {
-        const qreal top = kGap + qreal(page) * pitch - scrolled;
-        if (top >= viewport()->height())
+        const QRectF sheet = sheetInView(page);
+        if (sheet.top() >= viewport()->height())
             break;
-        const QRectF sheet(QPointF(kGap, top), paper);
-        painter.fillRect(sheet, Qt::white);
-        painter.save();
-        painter.translate(sheet.topLeft() + margin);
-        painter.scale(s, s);
-        document_.paintPage(painter, page);
-        painter.restore();
+        PaintSheet(painter, document_, page, sheet, s);
         ++pagesPainted_;
     }
 }

@@ -29,6 +29,10 @@ public:
     // The page at the top of the view (from 0), and scrolling to one.
     int currentPage() const;
     void scrollToPage(int page);
+    // Where the sheet of `page` is in the view (it may be out of sight), and
+    // how many view pixels it takes to the point.
+    QRectF sheetInView(int page) const;
+    qreal scale() const;
     // How many pages the last paint drew.
     int pagesPainted() const { return pagesPainted_; }
     // The document was laid out again (printed on other paper): new pages.
@@ -42,7 +46,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    qreal scale() const;
     // The height of a page and the gap below it, in view pixels.
     int pagePitch() const;
     void updateScrollRange();
