@@ -305,7 +305,7 @@ TEST_F(PrintTest, PdfTextGivesBackExactlyTheCharactersDrawn) {
 // whole, at about 144 dots an inch) against pdftoppm's rendering of the
 // PDF page at the preview's resolution: every inked pixel of either has ink
 // within two pixels in the other (antialiasing and the two renderers' glyph
-// shapes differ by a pixel or so), save one in two hundred.
+// shapes differ by a pixel or so), save one in a thousand.
 TEST_F(PrintTest, ThePreviewPaintsWhatThePdfHolds) {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         GTEST_SKIP() << "pdftoppm missing (scripts/install-deps installs it)";
@@ -375,8 +375,8 @@ TEST_F(PrintTest, ThePreviewPaintsWhatThePdfHolds) {
         const int missing = lonely(printed, shown, printedInk);
         const int extra = lonely(shown, printed, shownInk);
         EXPECT_GT(printedInk, 10'000);
-        EXPECT_LE(missing, printedInk / 200) << "inked in the PDF only";
-        EXPECT_LE(extra, shownInk / 200) << "inked in the preview only";
+        EXPECT_LE(missing, printedInk / 1000) << "inked in the PDF only";
+        EXPECT_LE(extra, shownInk / 1000) << "inked in the preview only";
     }
     preview->close();
     Settle();
