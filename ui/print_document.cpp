@@ -254,6 +254,23 @@ private:
     // cell longer than the most lines a row may take is cut, with "…".
     void paintCellText(QPainter& painter, const QRectF& cell, const QString& text) const {
         const QFontMetricsF metrics(painter.font());
+        const qreal line = metrics.height();
+        if (fit_.lines == 1 && fit_.whole) {
+            // One line, which the fit has made room for: the usual case,
+            // drawn without measuring.
+            const QPointF at(cell.left() + kCellPadding,
+                             cell.top() + (cell.height() - line * fit_.scale) / 2);
+            if (fit_.scale == 1) {
+                painter.drawText(at + QPointF(0, metrics.ascent()), text);
+                return;
+            }
+            painter.save();
+            painter.translate(at);
+            painter.scale(fit_.scale, fit_.scale);
+            painter.drawText(QPointF(0, metrics.ascent()), text);
+            painter.restore();
+            return;
+        }
         const qreal inside = std::max<qreal>((cell.width() - 2 * kCellPadding) / fit_.scale, 0);
         std::vector<std::int64_t> advances;
         advances.reserve(static_cast<std::size_t>(text.size()));
@@ -263,12 +280,9 @@ private:
             if (pair)
                 advances.push_back(0), ++i;
         }
-        std::vector<std::size_t> starts = fit_.lines > 1 || !fit_.whole
-                                              ? BreakLines(advances, UnitsDown(inside))
-                                              : std::vector<std::size_t>{0};
+        std::vector<std::size_t> starts = BreakLines(advances, UnitsDown(inside));
         const std::size_t shown = std::min<std::size_t>(starts.size(), std::size_t(fit_.lines));
         starts.push_back(advances.size());
-        const qreal line = metrics.height();
         painter.save();
         painter.translate(cell.left() + kCellPadding,
                           cell.top() + (cell.height() - line * fit_.scale * qreal(shown)) / 2);

@@ -1,8 +1,11 @@
 // The print preview: the pages of a PrintedDocument one below the other, as
 // wide as the window, with a print button and "第 N 页，共 M 页" for the page
 // at the top. Only the pages in sight are painted, each time they are, so a
-// table of 100,000 rows (some two thousand pages) opens as fast as one page:
-// opening costs the document's layout, which for a table is arithmetic.
+// table of 100,000 rows (some three thousand pages) opens in milliseconds:
+// opening costs the document's layout, which for a table is one pass over
+// its cells to find each column's widest (their characters' advances,
+// measured once each) and arithmetic. A sheet is painted by the document's
+// own paintPage, as the printer's and the PDF's pages are.
 //
 // The preview is a window of its own, shown without waiting like every other
 // window of the program; it owns its document (a copy of what it shows) and
