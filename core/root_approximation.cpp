@@ -60,9 +60,10 @@ struct Run {
     int refinements = 0;
     std::string printedX;
     std::string printedN;
-    std::string exponentText;                    // the index, parenthesised when not positive
-    exact::Decimal radicand;                     // the printed radicand, without its sign
-    exact::Fraction index;                       // the printed index
+    std::string exponentText;  // the index, parenthesised when not positive
+    exact::Decimal radicand;   // the printed radicand, without its sign
+    exact::Fraction index;     // the printed index
+    Real root = 0;             // the root of the printed radicand, in extended precision
     std::vector<std::optional<StepLine>> steps;  // made once, for both halves
 
     const std::optional<StepLine>& Step(int k) {
@@ -120,7 +121,15 @@ private:
         const auto guess = exact::ParseDecimal(text);
         if (!guess)
             return std::nullopt;
-        const auto rounded = exact::RoundedPower(candidate, index, guess->magnitude);
+        auto rounded = exact::RoundedPower(candidate, index, guess->magnitude);
+        if (!rounded) {
+            // The extended power of the narrowed candidate can be many units
+            // off under a large index; start again from the logarithm.
+            const auto near =
+                exact::ParseDecimal(RealToText(std::exp(index.value * candidate.Log())));
+            if (near && !near->magnitude.IsZero())
+                rounded = exact::RoundedPower(candidate, index, near->magnitude);
+        }
         if (!rounded)
             return std::nullopt;
         if (exact::Compare(*rounded, guess->magnitude) == 0)
@@ -141,8 +150,11 @@ private:
     std::optional<StepLine> MakeStep(int k) const {
         const int places = 1 - integerDigits + k;
         const Real scale = NarrowToDouble(PowerOfTen(places));
-        const Real product = Multiply(r, scale);
-        if (product >= 1e15L)
+        // The search for the pair starts from the extended root, which is
+        // within a step or two of it; candidates of 10^15 units and more
+        // would need more than 15 digits.
+        const Real product = root * std::pow(10.0L, static_cast<Real>(places));
+        if (!(product < 1e15L))
             return std::nullopt;
         const std::optional<std::int64_t> m = Bracket(Floor64(product, false), places);
         if (!m)
@@ -309,6 +321,7 @@ std::optional<std::string> Produce(std::string_view radicandText, std::string_vi
     run.radicand = exact::ParseDecimal(run.printedX).value_or(exact::SignedDecimal{}).magnitude;
     run.index =
         exact::FractionOf(exact::ParseDecimal(run.printedN).value_or(exact::SignedDecimal{}));
+    run.root = run.radicand.IsZero() ? 0 : std::exp(run.radicand.Log() / run.index.value);
     // Decided on the radicand as typed, and on the radicand as printed, which
     // the lines are about, when the two differ.
     const auto typed = exact::ParseDecimal(radicandText);

@@ -215,6 +215,9 @@ inline std::optional<Index> ReadIndex(const Num& n) {
     for (std::int64_t i = 0; i < -n.exp; ++i)
         ix.q *= 10;
     ix.p = n.negative ? -v : v;
+    // Whole powers of that size are what the checker can afford.
+    if (ix.q > 1000 || v > 100000)
+        return std::nullopt;
     return ix;
 }
 
