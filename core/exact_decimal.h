@@ -18,7 +18,7 @@
 
 namespace radexo::exact {
 
-inline constexpr std::size_t kDigitBudget = 20000;
+inline constexpr std::size_t kDigitBudget = 8000;
 
 // A whole number >= 0, in base 10^9, lowest limb first, no high zero limbs.
 class Natural {

@@ -295,18 +295,27 @@ int main(int argc, char** argv) {
     std::uniform_int_distribution<std::size_t> pickBound(0, std::size(bounds) - 1);
     Tally before, now;
     int shownBefore = 0, shownNow = 0, shownErrors = 0;
-    double seconds = 0;
+    long shorter = 0;
+    double seconds = 0, previousSeconds = 0;
     for (long i = 0; i < runs; ++i) {
         const std::string radicand = Typed(std::pow(10.0, place(random)), digits(random));
         const char* index = indices[pickIndex(random)];
         const char* bound = bounds[pickBound(random)];
+        const auto before0 = std::chrono::steady_clock::now();
         const radexo::RootOutcome previous =
             radexo::previous_rule::ApproximateRoot(radicand, index, bound);
+        previousSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - before0).count();
         const std::vector<std::string> old = Check(previous, before);
         const auto start = std::chrono::steady_clock::now();
         const radexo::RootOutcome out = radexo::ApproximateRoot(radicand, index, bound);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const std::vector<std::string> fresh = Check(out, now);
+        // Blocks that end before the previous rule's last step: a step that
+        // cannot be stated truly in 15 digits ends the refinement.
+        if (!out.error && !out.warning && !previous.error && !previous.warning &&
+            out.lines.size() < previous.lines.size())
+            ++shorter;
         if (out.error && !previous.error && shownErrors < 10) {
             ++shownErrors;
             std::printf("error only now: %s %s %s: %s\n", radicand.c_str(), index, bound,
@@ -331,6 +340,8 @@ int main(int argc, char** argv) {
     std::printf("%ld runs, seed %lu\n", runs, seed);
     report("previous rule", before);
     report("now", now);
-    std::printf("now: %.3f s in ApproximateRoot, %.1f us a run\n", seconds, seconds * 1e6 / runs);
+    std::printf("now: %ld blocks end before the previous rule's last step\n", shorter);
+    std::printf("now: %.3f s in ApproximateRoot, %.1f us a run (previous rule: %.1f us a run)\n",
+                seconds, seconds * 1e6 / runs, previousSeconds * 1e6 / runs);
     return now.false_ == 0 ? 0 : 1;
 }
