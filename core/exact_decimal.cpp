@@ -322,9 +322,8 @@ std::optional<int> ComparePower(const Decimal& a, const Fraction& e, const Decim
     const std::uint64_t p = static_cast<std::uint64_t>(e.p < 0 ? -e.p : e.p);
     const std::uint64_t q = static_cast<std::uint64_t>(e.q);
     // A mantissa of 1 (a power of ten) stays 1 however high the power.
-    const long double digits =
-        static_cast<long double>(base.mantissa.DigitCount() - 1) * p +
-        static_cast<long double>(target.mantissa.DigitCount() - 1) * q;
+    const long double digits = static_cast<long double>(base.mantissa.DigitCount() - 1) * p +
+                               static_cast<long double>(target.mantissa.DigitCount() - 1) * q;
     if (!(digits <= kDigitBudget))
         return std::nullopt;
     if (e.p == 0)

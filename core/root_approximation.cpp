@@ -25,19 +25,13 @@ Real PowerOfTen(int exponent) {
     return RaisePower(10, exponent);
 }
 
-// Floor and ceiling in 64 bits: the candidates stay the true neighbours of the
-// working root even where the product passes the 32-bit range; from 2^63 on
-// there is no whole number to give.
-std::int64_t Floor64(Real value, bool up) {
+// The floor in 64 bits; from 2^63 on there is no whole number to give.
+std::int64_t Floor64(Real value) {
     Real t = WholePart(value);
-    Real fraction = value - t;
-    if (up && fraction > 0)
-        t += 1;
-    if (!up && fraction < 0)
+    if (value - t < 0)
         t -= 1;
-    if (!(t >= -9223372036854775808.0L && t < 9223372036854775808.0L)) {
+    if (!(t >= -9223372036854775808.0L && t < 9223372036854775808.0L))
         throw NumberError(kInvalidOperation);
-    }
     return static_cast<std::int64_t>(t);
 }
 
@@ -55,7 +49,7 @@ struct StepLine {
 struct Run {
     double x = 0;
     double n = 0;
-    double r = 0;  // the working root
+    double r = 0;  // the working root, which decides the integer digits
     int integerDigits = 0;
     int refinements = 0;
     std::string printedX;
@@ -85,8 +79,9 @@ private:
     }
 
     // The whole m with m and m + 1 (in units of the step) on either side of
-    // the root, starting from the working root's candidate and moving by
-    // whole steps; nullopt when the root is a candidate or out of reach.
+    // the root, found from a first guess by whole steps; nullopt when the
+    // root is a candidate or where it stands cannot be decided. The pair is
+    // the one the working root gives wherever that pair holds the root.
     std::optional<std::int64_t> Bracket(std::int64_t m, int places) const {
         for (int moves = 0; moves < 64; ++moves) {
             const std::optional<int> low = Side(exact::Decimal::Whole(
@@ -156,7 +151,7 @@ private:
         const Real product = root * std::pow(10.0L, static_cast<Real>(places));
         if (!(product < 1e15L))
             return std::nullopt;
-        const std::optional<std::int64_t> m = Bracket(Floor64(product, false), places);
+        const std::optional<std::int64_t> m = Bracket(Floor64(product), places);
         if (!m)
             return std::nullopt;
         // The first step has nothing coarser to fall back on: there a
