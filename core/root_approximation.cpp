@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "core/exact_decimal.h"
 #include "core/field_text.h"
 #include "core/number_text.h"
 
@@ -21,82 +25,222 @@ Real PowerOfTen(int exponent) {
     return RaisePower(10, exponent);
 }
 
-// Floor and ceiling in 64 bits: the candidates stay the true neighbours of the
-// working root even where the product passes the 32-bit range; from 2^63 on
-// there is no whole number to give.
-std::int64_t Floor64(Real value, bool up) {
+// The floor in 64 bits; from 2^63 on there is no whole number to give.
+std::int64_t Floor64(Real value) {
     Real t = WholePart(value);
-    Real fraction = value - t;
-    if (up && fraction > 0)
-        t += 1;
-    if (!up && fraction < 0)
+    if (value - t < 0)
         t -= 1;
-    if (!(t >= -9223372036854775808.0L && t < 9223372036854775808.0L)) {
+    if (!(t >= -9223372036854775808.0L && t < 9223372036854775808.0L))
         throw NumberError(kInvalidOperation);
-    }
     return static_cast<std::int64_t>(t);
 }
 
-struct Candidates {
-    double lo;
-    double hi;
+// One step's line as printed: the two candidates, their powers, and which
+// way the powers stand: for a positive index the lower candidate's power is
+// below the radicand, for a negative index above it.
+struct StepLine {
+    std::string lo, hi, powerLo, powerHi;
+    bool lowPowerBelow = true;
 };
 
 // Everything one run computes before its lines: the narrowed inputs, the
-// working root and the count of refinement steps.
+// working root and the count of refinement steps, and the radicand and index
+// as printed, which every statement of the lines is about.
 struct Run {
     double x = 0;
     double n = 0;
-    double r = 0;  // the working root
+    double r = 0;  // the working root, which decides the integer digits
     int integerDigits = 0;
     int refinements = 0;
     std::string printedX;
     std::string printedN;
     std::string exponentText;  // the index, parenthesised when not positive
+    exact::Decimal radicand;   // the printed radicand, without its sign
+    exact::Fraction index;     // the printed index
+    Real root = 0;             // the root of the printed radicand, in extended precision
+    std::vector<std::optional<StepLine>> steps;  // made once, for both halves
 
-    Candidates Step(int k) const {
-        Real scale = NarrowToDouble(PowerOfTen(1 - integerDigits + k));
-        Real product = Multiply(r, scale);
-        Real lo = static_cast<Real>(Floor64(product, false));
-        Real hi = static_cast<Real>(Floor64(product, true));
-        return {NarrowToDouble(Divide(lo, scale)), NarrowToDouble(Divide(hi, scale))};
+    const std::optional<StepLine>& Step(int k) {
+        while (static_cast<int>(steps.size()) <= k)
+            steps.push_back(MakeStep(static_cast<int>(steps.size())));
+        return steps[static_cast<std::size_t>(k)];
+    }
+
+private:
+    // Where a candidate stands against the root: -1 below it, 0 the root
+    // itself, 1 above; nullopt when that cannot be decided.
+    std::optional<int> Side(const exact::Decimal& candidate) const {
+        if (candidate.IsZero())
+            return -1;
+        const std::optional<int> power = exact::ComparePower(candidate, index, radicand);
+        if (!power)
+            return std::nullopt;
+        return n > 0 ? *power : -*power;
+    }
+
+    // The whole m with m and m + 1 (in units of the step) on either side of
+    // the root, found from a first guess by whole steps; nullopt when the
+    // root is a candidate or where it stands cannot be decided. The pair is
+    // the one the working root gives wherever that pair holds the root.
+    std::optional<std::int64_t> Bracket(std::int64_t m, int places) const {
+        for (int moves = 0; moves < 64; ++moves) {
+            const std::optional<int> low = Side(exact::Decimal::Whole(
+                static_cast<std::uint64_t>(m), -static_cast<std::int64_t>(places)));
+            if (!low || *low == 0)
+                return std::nullopt;
+            if (*low > 0) {
+                if (m == 0)
+                    return std::nullopt;
+                --m;
+                continue;
+            }
+            const std::optional<int> high = Side(exact::Decimal::Whole(
+                static_cast<std::uint64_t>(m + 1), -static_cast<std::int64_t>(places)));
+            if (!high || *high == 0)
+                return std::nullopt;
+            if (*high < 0) {
+                ++m;
+                continue;
+            }
+            return m;
+        }
+        return std::nullopt;
+    }
+
+    // The printed power of a candidate: the extended power rounded to 15
+    // digits when that is the exact power's rounding, else the exact one.
+    std::optional<std::string> PrintedPower(const exact::Decimal& candidate, Real power) const {
+        std::string text = RealToText(power);
+        if (candidate.IsZero())
+            return text;
+        const auto guess = exact::ParseDecimal(text);
+        if (!guess)
+            return std::nullopt;
+        auto rounded = exact::RoundedPower(candidate, index, guess->magnitude);
+        if (!rounded) {
+            // The extended power of the narrowed candidate can be many units
+            // off under a large index; start again from the logarithm.
+            const auto near =
+                exact::ParseDecimal(RealToText(std::exp(index.value * candidate.Log())));
+            if (near && !near->magnitude.IsZero())
+                rounded = exact::RoundedPower(candidate, index, near->magnitude);
+        }
+        if (!rounded)
+            return std::nullopt;
+        if (exact::Compare(*rounded, guess->magnitude) == 0)
+            return text;
+        const std::string digits =
+            rounded->mantissa.ToDigits() + "e" + std::to_string(rounded->exponent);
+        text = RealToText(std::strtold(digits.c_str(), nullptr));
+        const auto back = exact::ParseDecimal(text);
+        if (!back || exact::Compare(back->magnitude, *rounded) != 0)
+            return std::nullopt;
+        return text;
+    }
+
+    // The line of step k, or nullopt when it cannot be stated truly: the
+    // root is a candidate, a candidate needs more than 15 digits, a power
+    // prints as the radicand though it is not, or the exact answer is out of
+    // reach. Number errors of the candidates and their powers are thrown.
+    std::optional<StepLine> MakeStep(int k) const {
+        const int places = 1 - integerDigits + k;
+        const Real scale = NarrowToDouble(PowerOfTen(places));
+        // The search for the pair starts from the extended root, which is
+        // within a step or two of it; candidates of 10^15 units and more
+        // would need more than 15 digits.
+        const Real product = root * std::pow(10.0L, static_cast<Real>(places));
+        if (!(product < 1e15L))
+            return std::nullopt;
+        const std::optional<std::int64_t> m = Bracket(Floor64(product), places);
+        if (!m)
+            return std::nullopt;
+        // The first step has nothing coarser to fall back on: there a
+        // candidate whose power cannot be stated moves outwards by whole
+        // steps (never to 0 under a negative index) until it can.
+        const int moves = k == 0 ? 9 : 0;
+        std::int64_t lo = *m;
+        std::optional<Candidate> low = MakeCandidate(lo, places, scale, n > 0 ? -1 : 1);
+        for (int i = 0; !low && i < moves && lo > (n > 0 ? 0 : 1); ++i)
+            low = MakeCandidate(--lo, places, scale, n > 0 ? -1 : 1);
+        if (!low)
+            return std::nullopt;
+        std::int64_t hi = *m + 1;
+        std::optional<Candidate> high = MakeCandidate(hi, places, scale, n > 0 ? 1 : -1);
+        for (int i = 0; !high && i < moves; ++i)
+            high = MakeCandidate(++hi, places, scale, n > 0 ? 1 : -1);
+        if (!high)
+            return std::nullopt;
+        return StepLine{low->value, high->value, low->power, high->power, n > 0};
+    }
+
+    struct Candidate {
+        std::string value, power;
+    };
+
+    // The candidate m / 10^places as printed, and its printed power when that
+    // stands on side `side` of the printed radicand (-1 below, 1 above).
+    std::optional<Candidate> MakeCandidate(std::int64_t m, int places, Real scale, int side) const {
+        if (!FitsFifteenDigits(m))
+            return std::nullopt;
+        const exact::Decimal exactValue =
+            exact::Decimal::Whole(static_cast<std::uint64_t>(m), -places);
+        const double value = NarrowToDouble(Divide(static_cast<Real>(m), scale));
+        Candidate c;
+        c.value = RealToText(value);
+        if (!PrintsAs(c.value, exactValue))
+            return std::nullopt;
+        const std::optional<std::string> power = PrintedPower(exactValue, RaisePower(value, n));
+        if (!power || Against(*power) != side)
+            return std::nullopt;
+        c.power = *power;
+        return c;
+    }
+
+    int Against(const std::string& power) const {
+        const auto value = exact::ParseDecimal(power);
+        return value ? exact::Compare(value->magnitude, radicand) : 0;
+    }
+
+    static bool PrintsAs(const std::string& text, const exact::Decimal& value) {
+        const auto parsed = exact::ParseDecimal(text);
+        return parsed && exact::Compare(parsed->magnitude, value) == 0;
+    }
+
+    static bool FitsFifteenDigits(std::int64_t m) {
+        while (m != 0 && m % 10 == 0)
+            m /= 10;
+        return m < 1000000000000000;
     }
 };
 
-// The pieces of a bracketing line shared by its first and refinement forms.
-struct Bracket {
-    std::string lo, hi, powerLo, powerHi;
-};
-
-Bracket Describe(const Run& run, Candidates c) {
-    Bracket b;
-    b.lo = RealToText(c.lo);
-    b.hi = RealToText(c.hi);
-    b.powerLo = RealToText(RaisePower(c.lo, run.n));
-    b.powerHi = RealToText(RaisePower(c.hi, run.n));
-    return b;
+const char* Relation(bool below) {
+    return below ? "<" : ">";
 }
 
-std::string PositiveTail(const Run& run, const Bracket& b) {
+std::string PositiveTail(const Run& run, const StepLine& b) {
     const std::string& X = run.printedX;
     const std::string& T = run.exponentText;
-    return b.lo + "^" + T + "=" + b.powerLo + "<" + X + "，" + b.hi + "^" + T + "=" + b.powerHi +
-           ">" + X + "，" + "所以" + b.lo + "<x<" + b.hi + "。";
+    return b.lo + "^" + T + "=" + b.powerLo + Relation(b.lowPowerBelow) + X + "，" + b.hi + "^" +
+           T + "=" + b.powerHi + Relation(!b.lowPowerBelow) + X + "，" + "所以" + b.lo + "<x<" +
+           b.hi + "。";
 }
 
-std::string NegativeTail(const Run& run, const Bracket& b) {
+// (-a)^n is printed as minus a^n, so the relations turn round.
+std::string NegativeTail(const Run& run, const StepLine& b) {
     const std::string& X = run.printedX;
     const std::string& T = run.exponentText;
-    return b.lo + ")^" + T + "=-" + b.powerLo + ">" + X + "，" + "(-" + b.hi + ")^" + T + "=-" +
-           b.powerHi + "<" + X + "，" + "所以-" + b.lo + ">x>-" + b.hi + "。";
+    return b.lo + ")^" + T + "=-" + b.powerLo + Relation(!b.lowPowerBelow) + X + "，" + "(-" +
+           b.hi + ")^" + T + "=-" + b.powerHi + Relation(b.lowPowerBelow) + X + "，" + "所以-" +
+           b.lo + ">x>-" + b.hi + "。";
 }
 
 // The negative half of an even block keeps the powers' own signs; its
 // refinement lines write the bare index.
-std::string MirroredTail(const Run& run, const Bracket& b, const std::string& index) {
+std::string MirroredTail(const Run& run, const StepLine& b, const std::string& index) {
     const std::string& X = run.printedX;
-    return b.lo + ")^" + index + "=" + b.powerLo + "<" + X + "，" + "(-" + b.hi + ")^" + index +
-           "=" + b.powerHi + ">" + X + "，" + "所以-" + b.lo + ">x>-" + b.hi + "。";
+    return b.lo + ")^" + index + "=" + b.powerLo + Relation(b.lowPowerBelow) + X + "，" + "(-" +
+           b.hi + ")^" + index + "=" + b.powerHi + Relation(!b.lowPowerBelow) + X + "，" + "所以-" +
+           b.lo + ">x>-" + b.hi + "。";
 }
 
 struct HalfTemplates {
@@ -104,28 +248,43 @@ struct HalfTemplates {
     std::string refinementHead;  // before the tail of steps 1 to K
     std::string lastHead;        // before the final candidates
     std::string orWord;          // between the final candidates
-    std::string (*firstTail)(const Run&, const Bracket&);
-    std::string (*refinementTail)(const Run&, const Bracket&);
+    std::string (*firstTail)(const Run&, const StepLine&);
+    std::string (*refinementTail)(const Run&, const StepLine&);
 };
 
 // Step 0, then one refinement line per step until K of them are made, then the
-// final candidates. A count of 0 still gives one refinement line.
-void AppendHalf(const Run& run, const HalfTemplates& t, std::vector<std::string>& lines) {
-    Candidates c = run.Step(0);
-    lines.push_back(t.firstHead + t.firstTail(run, Describe(run, c)));
+// final candidates. A count of 0 still gives one refinement line. Refinement
+// stops early at a step that cannot be stated truly in 15 digits; the last
+// line then names the finest pair that was. A first step that cannot be
+// stated at all ends the run with an invalid operation.
+void AppendHalf(Run& run, const HalfTemplates& t, std::vector<std::string>& lines) {
+    std::optional<StepLine> last = run.Step(0);
+    if (!last)
+        throw NumberError(kInvalidOperation);
+    lines.push_back(t.firstHead + t.firstTail(run, *last));
     const int wanted = run.refinements > 0 ? run.refinements : 1;
     for (int k = 1; k <= wanted; ++k) {
-        c = run.Step(k);
-        lines.push_back(t.refinementHead + t.refinementTail(run, Describe(run, c)));
+        const std::optional<StepLine> step = run.Step(k);
+        if (!step)
+            break;
+        lines.push_back(t.refinementHead + t.refinementTail(run, *step));
+        last = step;
     }
-    lines.push_back(t.lastHead + RealToText(c.lo) + t.orWord + RealToText(c.hi) + "。");
+    lines.push_back(t.lastHead + last->lo + t.orWord + last->hi + "。");
 }
 
-std::string MirroredFirst(const Run& run, const Bracket& b) {
+std::string MirroredFirst(const Run& run, const StepLine& b) {
     return MirroredTail(run, b, run.exponentText);
 }
-std::string MirroredRefinement(const Run& run, const Bracket& b) {
+std::string MirroredRefinement(const Run& run, const StepLine& b) {
     return MirroredTail(run, b, run.printedN);
+}
+
+// Whether the root of a radicand is a decimal of at most 13 places; a root
+// the exact arithmetic cannot settle within its budget counts as not (the
+// lines then still say only what holds).
+bool ShortRoot(const exact::Decimal& radicand, const exact::Fraction& index) {
+    return exact::RootIsShortDecimal(radicand, index, 13).value_or(false);
 }
 
 // Produces the lines into `lines` as it goes, so that a number error leaves
@@ -147,13 +306,24 @@ std::optional<std::string> Produce(std::string_view radicandText, std::string_vi
     run.n = NarrowToDouble(TextToReal(indexText));
     const double e = NarrowToDouble(TextToReal(boundText));
 
-    // A root that a short decimal holds exactly is refused. The quotient is
-    // formed in extended precision, so roots with no exact double (0.1, 1.1)
-    // differ from it and run.
+    // A root that is a decimal of at most 13 places is refused. Roots of
+    // 2^63 / 10^13 and more are out of the range of a run.
     const double r0 =
         NarrowToDouble(RaisePower(std::fabs(static_cast<Real>(run.x)), Divide(1, run.n)));
-    const std::int64_t q = RoundToWhole(Multiply(r0, PowerOfTen(13)));
-    if (Divide(static_cast<Real>(q), PowerOfTen(13)) == static_cast<Real>(r0))
+    RoundToWhole(Multiply(r0, PowerOfTen(13)));
+    run.printedX = RealToText(run.x);
+    run.printedN = RealToText(run.n);
+    run.radicand = exact::ParseDecimal(run.printedX).value_or(exact::SignedDecimal{}).magnitude;
+    run.index =
+        exact::FractionOf(exact::ParseDecimal(run.printedN).value_or(exact::SignedDecimal{}));
+    run.root = run.radicand.IsZero() ? 0 : std::exp(run.radicand.Log() / run.index.value);
+    // Decided on the radicand as typed, and on the radicand as printed, which
+    // the lines are about, when the two differ.
+    const auto typed = exact::ParseDecimal(radicandText);
+    if (typed && ShortRoot(typed->magnitude, run.index))
+        return kRationalRoot;
+    if ((!typed || exact::Compare(typed->magnitude, run.radicand) != 0) &&
+        ShortRoot(run.radicand, run.index))
         return kRationalRoot;
 
     const Real reciprocal = Divide(1, e);
@@ -164,8 +334,6 @@ std::optional<std::string> Produce(std::string_view radicandText, std::string_vi
     const int boundDigits = static_cast<int>(RealToText(reciprocal).size()) - (e >= 0 ? 1 : 2);
     run.refinements = run.integerDigits + boundDigits;
 
-    run.printedX = RealToText(run.x);
-    run.printedN = RealToText(run.n);
     run.exponentText = run.n > 0 ? run.printedN : "(" + run.printedN + ")";
 
     lines.emplace_back(kBlockStartLine);

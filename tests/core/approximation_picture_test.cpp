@@ -88,13 +88,28 @@ TEST(ApproximationPicture, RowsFollowTheMemoLineForLine) {
          "0.1",
          "x^2.5=10.",
          {{"", {{"2", "3"}, {"2.5", "2.6"}, {"2.51", "2.52"}}, {"2.51", "2.52"}}}},
-        // Equal candidates at every step: each row still shows a line.
+        // A working root of 1: the pair moves off it to hold the root, and
+        // each row stays inside the row above.
         {"1.0001",
          "2",
          "0.1",
          "x^2=1.0001.",
-         {{"如果x为正数：", {{"1", "1"}, {"1", "1"}}, {"1", "1"}},
-          {"如果x为负数：", {{"-1", "-1"}, {"-1", "-1"}}, {"-1", "-1"}}}},
+         {{"如果x为正数：", {{"1", "1.1"}, {"1", "1.01"}}, {"1", "1.01"}},
+          {"如果x为负数：", {{"-1", "-1.1"}, {"-1", "-1.01"}}, {"-1", "-1.01"}}}},
+        // A negative index and radicand: the relations of the lines turn
+        // round, the conclusions read as before.
+        {"-3",
+         "-3",
+         "0.01",
+         "x^-3=-3.",
+         {{"", {{"-0.6", "-0.7"}, {"-0.69", "-0.7"}, {"-0.693", "-0.694"}}, {"-0.693", "-0.694"}}}},
+        // The first step's candidate 3 moved outwards: no finer step can be
+        // stated, so one row.
+        {"0.037037037037037",
+         "-3",
+         "0.1",
+         "x^-3=0.037037037037037.",
+         {{"", {{"2", "4"}}, {"2", "4"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.radicand) + " " + c.index + " " + c.bound);

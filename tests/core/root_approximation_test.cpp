@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/tools/approximation_line_checker.h"
 
 namespace radexo {
 namespace {
@@ -23,6 +28,14 @@ struct Inputs {
 std::string Describe(const Inputs& in) {
     return std::string("radicand '") + in.radicand + "', index '" + in.index + "', bound '" +
            in.bound + "'";
+}
+
+// The problems the independent checker finds in a block, joined for a message.
+std::string Problems(const Lines& lines) {
+    std::string out;
+    for (const std::string& p : checker::CheckBlock(lines))
+        out += p + "\n";
+    return out;
 }
 
 TEST(ApproximateRoot, WorkedExamplesLineForLine) {
@@ -60,6 +73,205 @@ TEST(ApproximateRoot, WorkedExamplesLineForLine) {
         EXPECT_FALSE(out.warning) << Describe(c.in);
         EXPECT_FALSE(out.error) << Describe(c.in);
         EXPECT_EQ(out.lines, c.lines) << Describe(c.in);
+        EXPECT_EQ(Problems(out.lines), "") << Describe(c.in);
+    }
+}
+
+TEST(ApproximateRoot, EveryStatementHoldsOfThePrintedNumbers) {
+    // Runs whose lines used to state something false: a relation the wrong
+    // way, a power rounded wrongly, a bracket that misses the root, equal
+    // candidates. The checker reads every printed number back and checks
+    // each statement with its own exact arithmetic.
+    const Inputs cases[] = {
+        {"0.5", "3", "0.001"},          // "0.7937^3=0.499999005953>0.5"
+        {"1.99996165", "2", "0.0001"},  // "1.4142^2=1.99996164>1.99996165"
+        {"2", "-2", "0.1"},             // negative index: the relations turn round
+        {"2", "-4", "0.001"},
+        {"-3", "-3", "0.01"},    // negative index and radicand
+        {"1.0001", "2", "0.1"},  // "1<x<1"
+        {"0.3", "5", "0.125"},
+        {"0.5", "4", "0.01"},
+        {"3", "2.5", "0.1"},  // fractional indices
+        {"0.04182129", "2.5", "0.0000001"},
+        {"210.65", "2.5", "0.2"},  // "8.5<x<8.5"
+        {"2", "1.5", "0.00001"},
+        {"-3", "1.5", "0.01"},  // the negative case, (-a)^n printed as -(a^n)
+        {"-0.5", "3", "0.001"},
+        {"-7", "5", "0.0000001"},
+        {"636", "5", "0.0005"},  // "3.6365^5=635.942660648204", not ...205
+        {"75.7", "4", "0.0000005"},
+        {"0.021324642", "-3", "0.2"},
+        {"21.4", "-2", "0.000001"},
+        {"10", "-3", "0.1"},
+        {"0.1187", "-2", "0.2"},
+        {"8000", "3.5", "0.3"},  // "13.0367268973768^3.5=8000<8000"
+        {"8500", "2", "0.3"},
+        {"2000000", "2", "0.05882352941176453"},
+        {"1.0000001", "2000", "0.3"},        // powers far off in extended precision
+        {"0.037037037037037", "-3", "0.1"},  // 3^(-3) prints as the radicand
+        {"200000000001", "2", "0.1"},
+        {"300000000001", "2", "0.1"},  // no longer refused
+        {"461172331", "2", "0.0001"},
+        {"0.001", "2", "0.1"},
+    };
+    for (const Inputs& in : cases) {
+        const RootOutcome out = ApproximateRoot(in.radicand, in.index, in.bound);
+        EXPECT_FALSE(out.warning) << Describe(in);
+        EXPECT_FALSE(out.error) << Describe(in) << ": " << out.error.value_or("");
+        ASSERT_GT(out.lines.size(), 3u) << Describe(in);
+        EXPECT_EQ(Problems(out.lines), "") << Describe(in);
+    }
+    // The lines quoted above, as they now read.
+    const Lines cube = ApproximateRoot("0.5", "3", "0.001").lines;
+    EXPECT_EQ(cube.back(), "因此x大约是0.7937或0.7938。");
+    EXPECT_EQ(cube[cube.size() - 2],
+              "又因为0.7937^3=0.499999005953<0.5，0.7938^3=0.500188017672>0.5，"
+              "所以0.7937<x<0.7938。");
+    EXPECT_EQ(ApproximateRoot("1.99996165", "2", "0.0001").lines[7],
+              "→又因为1.4142^2=1.99996164<1.99996165，1.4143^2=2.00024449>1.99996165，"
+              "所以1.4142<x<1.4143。");
+    EXPECT_EQ(ApproximateRoot("636", "5", "0.0005").lines[6],
+              "又因为3.6365^5=635.942660648205<636，3.6366^5=636.030104294175>636，"
+              "所以3.6365<x<3.6366。");
+    // Where a first step's candidate has a power that prints as the
+    // radicand, it moves outwards; finer steps cannot be stated and the run
+    // ends with the first step's pair.
+    EXPECT_EQ(ApproximateRoot("0.037037037037037", "-3", "0.1").lines,
+              (Lines{kStars, "x^-3=0.037037037037037.\n",
+                     "因为2^(-3)=0.125>0.037037037037037，4^(-3)=0.015625<0.037037037037037，"
+                     "所以2<x<4。",
+                     "因此x大约是2或4。"}));
+}
+
+TEST(ApproximateRoot, EveryBlockOfTheGoldenTableHolds) {
+    std::ifstream table(RADEXO_SOURCE_DIR "/tests/golden/root_approximation.tsv");
+    ASSERT_TRUE(table);
+    std::string row;
+    int blocks = 0;
+    while (std::getline(table, row)) {
+        const size_t at = row.find("\tL:");
+        if (!row.starts_with("ApproximateRoot\t") || at == std::string::npos)
+            continue;
+        Lines lines;
+        std::string line;
+        const std::string joined = row.substr(at + 3);
+        for (size_t i = 0; i < joined.size(); ++i) {
+            if (joined[i] == '\x1f') {
+                lines.push_back(line);
+                line.clear();
+            } else if (joined.compare(i, 2, "\\n") == 0) {
+                line += '\n';
+                ++i;
+            } else {
+                line += joined[i];
+            }
+        }
+        lines.push_back(line);
+        ++blocks;
+        EXPECT_EQ(Problems(lines), "") << row.substr(0, at);
+    }
+    EXPECT_GT(blocks, 20);
+}
+
+TEST(ApproximateRoot, TheCheckerFindsThePreviousFalseLines) {
+    // Lines the program printed before, each with one false statement: the
+    // checker must not take them.
+    const std::string head[] = {kStars, "x^3=0.5.\n"};
+    const std::string wrong[] = {
+        "又因为0.7936^3=0.499810041856<0.5，0.7937^3=0.499999005953>0.5，所以0.7936<x<0.7937。",
+        "因为0.7^3=0.343<0.5，0.8^3=0.512>0.5，所以0.7<x<0.79。",  // another pair
+        "因为0.7^3=0.34<0.5，0.8^3=0.512>0.5，所以0.7<x<0.8。",    // a power cut short
+        "因为0.7^3=0.343<0.5，0.8^3=0.512>0.5，所以0.8<x<0.8。",   // equal candidates
+        "因为0.79^3=0.493039<0.5，0.79^3=0.493039>0.5，所以0.79<x<0.79。",
+    };
+    for (const std::string& line : wrong) {
+        const Lines block{head[0], head[1], line, "因此x大约是0.7或0.8。"};
+        EXPECT_NE(Problems(block), "") << line;
+    }
+    EXPECT_NE(Problems({kStars, "x^-2=2.\n", "如果x为正数：",
+                        "→因为0.7^(-2)=2.04081632653061<2，0.8^(-2)=1.5625>2，所以0.7<x<0.8。",
+                        "→因此x大约是0.7或0.8。"}),
+              "");
+    EXPECT_NE(Problems({kStars, "x^2=1.99996165.\n", "如果x为正数：",
+                        "→因为1.4142^2=1.99996164<1.99996165，1.4143^2=2.00024449>1.99996165，"
+                        "所以1.4142<x<1.4143。",
+                        "→因此x大约是1.4142或1.4144。"}),
+              "");
+    EXPECT_NE(Problems({kStars, "x^2.5=3.\n",
+                        "因为1^2.5=1<3，2^2.5=5.65685424949239>3，所以1<x<2。",  // ...238 is right
+                        "因此x大约是1或2。"}),
+              "");
+    // And it takes a true block.
+    EXPECT_EQ(
+        Problems({kStars, "x^2.5=3.\n", "因为1^2.5=1<3，2^2.5=5.65685424949238>3，所以1<x<2。",
+                  "因此x大约是1或2。"}),
+        "");
+}
+
+TEST(ApproximateRoot, RandomRunsStateOnlyWhatHolds) {
+    // A fixed sample of the runs a user may try: typed radicands of 1 to 9
+    // digits from 0.001 to 10^6, the indices and bounds below. Refused runs
+    // and runs ended by an error before their first step have nothing to
+    // check; a run ended by an error after some steps is checked as far as
+    // it went.
+    std::mt19937_64 random(20261218);
+    std::uniform_int_distribution<int> digitCount(1, 9), place(-3, 6);
+    const char* const indices[] = {"2", "3", "4", "5", "7", "-2", "-3", "0.5", "1.5", "2.5"};
+    const char* const bounds[] = {"1",     "0.5",    "0.1",     "0.05",     "0.01",
+                                  "0.001", "0.0001", "0.00001", "0.000001", "0.0000001"};
+    int checked = 0;
+    for (int i = 0; i < 1500; ++i) {
+        std::string digits;
+        const int count = digitCount(random);
+        for (int k = 0; k < count; ++k)
+            digits += static_cast<char>('0' + (k == 0 ? 1 + random() % 9 : random() % 10));
+        const std::string radicand = digits + "E" + std::to_string(place(random) - count + 1);
+        const Inputs in{radicand.c_str(), indices[random() % std::size(indices)],
+                        bounds[random() % std::size(bounds)]};
+        const RootOutcome out = ApproximateRoot(in.radicand, in.index, in.bound);
+        if (out.lines.size() <= 3)
+            continue;
+        ++checked;
+        EXPECT_EQ(Problems(out.lines), "") << Describe(in);
+    }
+    EXPECT_GT(checked, 1000);
+}
+
+TEST(ApproximateRoot, HostileIndicesStayBoundedAndTrue) {
+    // Exact arithmetic has a budget: a huge or long index either gives true
+    // lines, fewer of them, or the errors it always gave.
+    struct Case {
+        Inputs in;
+        bool lines;
+    };
+    const Case cases[] = {
+        {{"1.0000001", "999", "0.0000001"}, true},
+        {{"1.5", "101", "0.0000001"}, true},
+        // 1.1^99999 cannot be rounded within the budget, and the first step's
+        // fallback, 1.2^99999, overflows.
+        {{"1.0000001", "99999", "0.0000001"}, false},
+        {{"1.5", "0.123456789012345", "0.0000001"}, true},
+        {{"2", "20001", "0.0000001"}, false},  // 2^20001 overflows
+        {{"1E-300", "7", "0.0000001"}, true},
+        {{"123456789012345", "3", "0.0000001"}, true},
+        {{"1E-300", "-7", "0.0000001"}, false},  // a root past 2^63 / 10^13
+        {{"1E-300", "2", "0.0000001"}, true},
+    };
+    for (const Case& c : cases) {
+        const RootOutcome out = ApproximateRoot(c.in.radicand, c.in.index, c.in.bound);
+        EXPECT_FALSE(out.warning) << Describe(c.in);
+        EXPECT_EQ(out.lines.size() > 3, c.lines) << Describe(c.in) << out.error.value_or("");
+        EXPECT_LE(out.lines.size(), 40u) << Describe(c.in);
+        for (const std::string& line : out.lines) {
+            // Two candidates of one step are never printed equal.
+            const size_t so = line.rfind("所以");
+            if (so == std::string::npos)
+                continue;
+            std::string tail = line.substr(so + std::string("所以").size());
+            const size_t at = tail.find("x");
+            EXPECT_NE(tail.substr(0, at - 1), tail.substr(at + 2, tail.size() - at - 2 - 3))
+                << line;
+        }
     }
 }
 
@@ -92,8 +304,28 @@ TEST(ApproximateRoot, RefusalsGiveAWarningAndNoLines) {
         {{"0", "3", "0.1"}, kRational},
         {{"1", "7", "0.1"}, kRational},
         {{"4", "2", "0"}, kRational},  // before the bound is used
-        // Large roots where 13 decimal places lie below the extended resolution.
-        {{"300000000001", "2", "0.1"}, kRational},
+        // Decided exactly on the radicand's text, so roots with no exact
+        // double are refused too.
+        {{"0.01", "2", "0.1"}, kRational},
+        {{"1.21", "2", "0.1"}, kRational},
+        {{"1.21E2", "2", "0.1"}, kRational},
+        {{"0.0001", "4", "0.1"}, kRational},
+        {{"12345.6789", "1", "0.1"}, kRational},
+        {{"-0.001", "3", "0.1"}, kRational},
+        {{"1.00000000000020000000000001", "2", "0.1"}, kRational},  // 1.0000000000001
+        // A text of more than 15 digits that prints as 4: the lines would
+        // be about 4.
+        {{"4.00000000000000000001", "2", "0.1"}, kRational},
+        // Negative and fractional indices: the index is the fraction it
+        // prints as.
+        {{"4", "-2", "0.1"}, kRational},     // 0.5
+        {{"0.25", "-2", "0.1"}, kRational},  // 2
+        {{"2", "0.5", "0.1"}, kRational},    // 4
+        {{"1.5", "0.5", "0.1"}, kRational},  // 2.25
+        {{"8", "1.5", "0.1"}, kRational},    // 4
+        {{"-8", "1.5", "0.1"}, kRational},
+        {{"0.001", "1.5", "0.1"}, kRational},  // 0.01
+        {{"32", "2.5", "0.1"}, kRational},     // 4
     };
     for (const Case& c : cases) {
         RootOutcome out = ApproximateRoot(c.in.radicand, c.in.index, c.in.bound);
@@ -143,32 +375,34 @@ TEST(ApproximateRoot, ChosenLinesOfOtherRuns) {
         std::string line;
     };
     const Case cases[] = {
-        // The extended quotient of 1.1 differs from its double, so it runs.
-        {{"1.21", "2", "0.1"}, 12, 4, "→又因为1.1^2=1.21<1.21，1.2^2=1.44>1.21，所以1.1<x<1.2。"},
-        {{"0.01", "2", "0.1"}, 10, 3, "→因为0.1^2=0.01<0.01，0.2^2=0.04>0.01，所以0.1<x<0.2。"},
-        // A working root of 1 has no integer digits and equal candidates.
-        {{"1.0001", "2", "0.1"}, 10, 3, "→因为1^2=1<1.0001，1^2=1>1.0001，所以1<x<1。"},
-        {{"1.0001", "2", "0.1"}, 10, 4, "→又因为1^2=1<1.0001，1^2=1>1.0001，所以1<x<1。"},
+        // A working root of 1 has no integer digits; the pair moves off it
+        // to hold the root.
+        {{"1.0001", "2", "0.1"}, 10, 3, "→因为1^2=1<1.0001，1.1^2=1.21>1.0001，所以1<x<1.1。"},
+        {{"1.0001", "2", "0.1"},
+         10,
+         4,
+         "→又因为1^2=1<1.0001，1.01^2=1.0201>1.0001，所以1<x<1.01。"},
         {{"0.001", "2", "0.1"}, 10, 7, "→因为(-0)^2=0<0.001，(-0.1)^2=0.01>0.001，所以-0>x>-0.1。"},
         {{"0.001", "2", "0.1"}, 10, 9, "→因此x大约是-0.03或-0.04。"},
-        // A negative index: T is parenthesised, N bare in the second half's refinements.
+        // A negative index: T is parenthesised, N bare in the second half's
+        // refinements, and the lower candidate's power is the greater.
         {{"2", "-2", "0.1"}, 10, 1, "x^-2=2.\n"},
         {{"2", "-2", "0.1"},
          10,
          3,
-         "→因为0.7^(-2)=2.04081632653061<2，0.8^(-2)=1.5625>2，所以0.7<x<0.8。"},
+         "→因为0.7^(-2)=2.04081632653061>2，0.8^(-2)=1.5625<2，所以0.7<x<0.8。"},
         {{"2", "-2", "0.1"},
          10,
          7,
-         "→因为(-0.7)^(-2)=2.04081632653061<2，(-0.8)^(-2)=1.5625>2，所以-0.7>x>-0.8。"},
+         "→因为(-0.7)^(-2)=2.04081632653061>2，(-0.8)^(-2)=1.5625<2，所以-0.7>x>-0.8。"},
         {{"2", "-2", "0.1"},
          10,
          8,
-         "→又因为(-0.7)^-2=2.04081632653061<2，(-0.71)^-2=1.98373338623289>2，所以-0.7>x>-0.71。"},
+         "→又因为(-0.7)^-2=2.04081632653061>2，(-0.71)^-2=1.98373338623289<2，所以-0.7>x>-0.71。"},
         {{"-3", "-3", "0.01"},
          6,
          2,
-         "因为(-0.6)^(-3)=-4.62962962962963>-3，(-0.7)^(-3)=-2.91545189504373<-3，"
+         "因为(-0.6)^(-3)=-4.62962962962963<-3，(-0.7)^(-3)=-2.91545189504373>-3，"
          "所以-0.6>x>-0.7。"},
         // A negative bound: one more decimal in the working root, d as for 0.1.
         {{"7", "3", "-0.1"}, 6, 3, "又因为1.9^3=6.859<7，2^3=8>7，所以1.9<x<2。"},
@@ -228,7 +462,9 @@ TEST(ApproximateRoot, RefinementCountCountsThePrintedReciprocalOfTheBound) {
     // The cube root of 2 is 1.26, one integer digit, so K = 1 + d and the block
     // has K + 4 lines; d is the length of the printed 1/bound less one, less
     // two when the bound is negative and its reciprocal starts with "-". Each
-    // case shows the printed reciprocal.
+    // case shows the printed reciprocal. Step k has candidates of k + 1
+    // digits, so refinement stops after step 14: a 16th digit cannot be
+    // printed.
     struct Case {
         const char* bound;
         int d;
@@ -260,7 +496,7 @@ TEST(ApproximateRoot, RefinementCountCountsThePrintedReciprocalOfTheBound) {
         const Inputs in{"2", "3", c.bound};
         RootOutcome out = ApproximateRoot(in.radicand, in.index, in.bound);
         ASSERT_FALSE(out.error) << Describe(in) << ": " << *out.error;
-        EXPECT_EQ(out.lines.size(), static_cast<size_t>(1 + c.d + 4)) << Describe(in);
+        EXPECT_EQ(out.lines.size(), static_cast<size_t>(std::min(1 + c.d, 14) + 4)) << Describe(in);
     }
 }
 
@@ -277,9 +513,9 @@ TEST(ApproximateRoot, RefinementCountZeroGivesOneRefinementLine) {
     const Case cases[] = {
         {{"-0.5", "3", "-1"}, 5, "因此x大约是-0.79或-0.8。"},
         {{"0.5", "2", "0.5"}, 10, "→因此x大约是-0.7或-0.71。"},
-        // The working root 0.79 is stored just above 0.79: the last step's
-        // candidates are 0.79 and 0.8.
-        {{"0.3", "5", "0.125"}, 5, "因此x大约是0.79或0.8。"},
+        // The working root rounds up to 0.79, above the root 0.786: the pair
+        // moves down a step.
+        {{"0.3", "5", "0.125"}, 5, "因此x大约是0.78或0.79。"},
     };
     for (const Case& c : cases) {
         RootOutcome out = ApproximateRoot(c.in.radicand, c.in.index, c.in.bound);
@@ -307,7 +543,8 @@ TEST(ApproximateRoot, ProductsPastThe32BitRangeKeepTrueNeighbours) {
         {{"500000000", "2", "0.0001"},
          "→因此x大约是-22360.67977或-22360.67978。",
          "→因此x大约是22360.67977或22360.67978。"},
-        {{"8000", "3.5", "0.3"}, "因此x大约是13.0367268973768或13.0367268973768。", ""},
+        // Bound 0.3 asks for 16 digits; the run stops at 15.
+        {{"8000", "3.5", "0.3"}, "因此x大约是13.0367268973767或13.0367268973768。", ""},
     };
     for (const Case& c : cases) {
         RootOutcome out = ApproximateRoot(c.in.radicand, c.in.index, c.in.bound);

@@ -134,6 +134,23 @@ TEST_F(ApproximationPictureTest, DrawsTheLastRunAndFollowsTheMemo) {
     EXPECT_TRUE(picture()->isVisible());
 }
 
+TEST_F(ApproximationPictureTest, ANegativeIndexReadsWithItsRelationsTurnedRound) {
+    // Under a negative index the lower candidate's power is the greater: the
+    // memo says so, and the rows and their text alternatives read as the
+    // memo does.
+    run(QStringLiteral("2"), QStringLiteral("-2"));
+    Press(form2_, Qt::Key_F9);
+    ASSERT_NE(picture(), nullptr);
+    EXPECT_EQ(rowNames(), memoLines({3, 4, 7, 8}));
+    ASSERT_EQ(rowNames().size(), 4u);
+    EXPECT_EQ(rowNames()[0], "因为0.7^(-2)=2.04081632653061>2，0.8^(-2)=1.5625<2，所以0.7<x<0.8。");
+    EXPECT_EQ(rowNames()[3],
+              "又因为(-0.7)^-2=2.04081632653061>2，(-0.71)^-2=1.98373338623289<2，"
+              "所以-0.7>x>-0.71。");
+    for (const char* label : {"0.7", "0.8", "0.71", "-0.7", "-0.71", "因此x大约是-0.7或-0.71。"})
+        EXPECT_TRUE(hasText(label)) << label;
+}
+
 TEST_F(ApproximationPictureTest, ARefusedRunSaysWhyAndDrawsNothing) {
     run(QStringLiteral("2"), QStringLiteral("2"));
     Press(form2_, Qt::Key_F9);
