@@ -158,4 +158,19 @@ for case in "乘方 记录.cfini|TForm3|row TForm3 1: 2|10|1024" \
     done
     grep -q "^shown $form: " <<<"$report" || fail "gio open $file: no $form"
 done
+# KDE's view, where its tools are installed (kde-cli-tools; heavy, so not
+# among the test packages): kbuildsycoca5 reads the entry into its cache,
+# with the applications menu of KDE's own configuration, and ktraderclient5
+# offers it for each type.
+if command -v kbuildsycoca5 >/dev/null && command -v ktraderclient5 >/dev/null; then
+    kde() { gdesk XDG_CONFIG_DIRS=/etc/xdg XDG_CACHE_HOME="$out/cache" QT_QPA_PLATFORM=offscreen "$@"; }
+    kde kbuildsycoca5 --noincremental >/dev/null 2>&1 || fail "kbuildsycoca5 failed"
+    for type in power-records root-records root-steps; do
+        offers="$(kde ktraderclient5 --short --mimetype "application/x-radexo-$type" 2>/dev/null)"
+        grep -qxF "$data/applications/$id.desktop" <<<"$offers" ||
+            { echo "$offers"; fail "KDE does not offer $id.desktop for $type"; }
+    done
+else
+    echo "package_test: kbuildsycoca5 or ktraderclient5 missing, KDE's view not checked"
+fi
 echo "package_test: passed"
