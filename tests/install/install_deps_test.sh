@@ -48,6 +48,7 @@ for state in "" "deinstall ok config-files" "install ok half-configured" "instal
         echo "FAIL: apt-get runs without waiting for its lock"; cat "$APT_LOG"; exit 1
     fi
 done
+
 # On a machine with nothing installed, the packages each goal of the Makefile
 # has installed: those named after "install" in apt-get's arguments.
 installed_by() {

@@ -87,6 +87,10 @@ marks='\x{3000}-\x{303f}\x{ff00}-\x{ffef}'
 if LC_ALL=C.UTF-8 grep -P "[$han] +[$han]|[$marks] +\S" <<<"$zh_page"; then
     fail "the Chinese manual page has spaces inside its sentences"
 fi
+# Without spaces, lines break only where the source allows it: each fits the
+# 80 columns (a Chinese character takes two).
+[ "$(LC_ALL=C.UTF-8 wc -L <<<"$zh_page")" -le 80 ] ||
+    fail "the Chinese manual page has lines wider than 80 columns"
 for doc in copyright changelog.gz; do
     [ -f "$usr/share/doc/radexo/$doc" ] || fail "no $doc under usr/share/doc/radexo"
 done
