@@ -103,7 +103,12 @@ esac
 # there. Debian's python3 is the one python3-gi serves.
 mkdir "$out/bin"
 ln -s "$root/usr/bin/radexo" "$out/bin/radexo"
-gdesk() { desk PATH="$out/bin:$PATH" LANG=C.UTF-8 "$@"; }
+# A sanitized build keeps its sanitizers' settings (the leak suppressions).
+gdesk() {
+    desk PATH="$out/bin:$PATH" LANG=C.UTF-8 ${ASAN_OPTIONS:+"ASAN_OPTIONS=$ASAN_OPTIONS"} \
+        ${LSAN_OPTIONS:+"LSAN_OPTIONS=$LSAN_OPTIONS"} \
+        ${UBSAN_OPTIONS:+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} "$@"
+}
 gdesk /usr/bin/python3 - "$id.desktop" <<'PY' || fail "GLib does not take $id.desktop"
 import sys
 import gi
