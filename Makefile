@@ -1,5 +1,7 @@
 # Radexo: `make run` starts the program, `make test` runs every test.
-# Both install what is missing first (scripts/install-deps).
+# Each goal first installs what it needs and is missing (scripts/install-deps
+# with the lists of scripts/debian-packages/): `make run` what building and
+# running need, `make test` also what the tests and the package add.
 
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
@@ -8,18 +10,27 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-sanitize bench screenshots package fuzz clean
+.PHONY: all deps configure configure-tests build run test test-sanitize bench screenshots \
+	package fuzz clean
 
 all: build
 
+# Every list: all that any goal needs.
 deps:
-	@scripts/install-deps
+	@scripts/install-deps run test package fuzz
 
-configure: deps
+# A first configure without GoogleTest leaves the tests out (RADEXO_TESTS);
+# the goals that run tests ask for them.
+configure:
+	@scripts/install-deps run
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
 
+configure-tests:
+	@scripts/install-deps run test package
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRADEXO_TESTS=ON $(CMAKE_ARGS) >/dev/null
+
 # The program, the tests and the tools (the benchmarks only with `make bench`).
-build: configure
+build: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Only the program: the window appears without waiting for the tests.
@@ -30,14 +41,16 @@ run: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-sanitize: deps
-	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRADEXO_SANITIZE=ON $(CMAKE_ARGS) >/dev/null
+test-sanitize:
+	@scripts/install-deps run test package
+	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRADEXO_SANITIZE=ON -DRADEXO_TESTS=ON \
+		$(CMAKE_ARGS) >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 		ctest --output-on-failure -j $(JOBS)
 
-bench: configure
+bench: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS) --target benches
 	@set -e; for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
 
@@ -50,14 +63,18 @@ screenshots: configure
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/radexo-screenshots --scale 2 $(BUILD)/screenshots/2x
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/radexo-screenshots --dark $(BUILD)/screenshots/dark
 
-# The Debian package of the program, with its desktop entry, metainfo and icons.
-package: build
+# The Debian package of the program, with its desktop entry, metainfo and
+# icons: the program is all it builds.
+package: configure
+	@scripts/install-deps package
+	@cmake --build $(BUILD) -j $(JOBS) --target radexo
 	@cd $(BUILD) && cpack -G DEB >/dev/null && ls $(CURDIR)/$(BUILD)/*.deb
 
 # Each fuzzer runs FUZZ_SECONDS on its own corpus folder under $(FUZZ_BUILD)/corpus, in
 # FUZZ_JOBS processes at once (one a core); the executions of all are added up.
 FUZZ_JOBS ?= 2
-fuzz: deps
+fuzz:
+	@scripts/install-deps fuzz
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DRADEXO_FUZZ=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)

@@ -138,6 +138,9 @@ install(CODE "if(CMAKE_INSTALL_DO_STRIP)
 endif()")
 
 # ---- the Debian package (make package) -------------------------------------
+# `make package` and cpack build the program alone: installing needs only
+# what the install rules name, not every target.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME radexo)
 set(CPACK_PACKAGE_VERSION 1.1)
@@ -167,6 +170,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)
 
 # ---- tests -----------------------------------------------------------------
+if(NOT RADEXO_TESTS)
+    return()
+endif()
 # The start probe: a Qt plugin that the installed program loads in the install
 # test (see tests/tools/start_probe.cpp).
 add_library(radexo_start_probe MODULE ${CMAKE_SOURCE_DIR}/tests/tools/start_probe.cpp)
@@ -188,6 +194,6 @@ add_test(NAME install_into_destdir
                  ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/probe-plugins)
 add_test(NAME debian_package
          COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_CPACK_COMMAND}
-                 ${CMAKE_BINARY_DIR})
+                 ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/probe-plugins)
 # A start that never ends would otherwise hold the test run.
 set_tests_properties(install_into_destdir debian_package PROPERTIES TIMEOUT 900)

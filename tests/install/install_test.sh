@@ -77,8 +77,20 @@ if locale -a 2>/dev/null | grep -qix "zh_CN.utf8"; then
 else
     chinese=(env LC_ALL=C.UTF-8 man -L zh_CN.UTF-8)
 fi
-MANPATH="$usr/share/man" MANWIDTH=80 "${chinese[@]}" -P cat radexo 2>/dev/null |
-    grep -q "乘方开方计算器" || fail "man radexo under zh_CN does not show the Chinese page"
+zh_page="$(MANPATH="$usr/share/man" MANWIDTH=80 "${chinese[@]}" -P cat radexo 2>/dev/null)"
+grep -q "乘方开方计算器" <<<"$zh_page" || fail "man radexo under zh_CN does not show the Chinese page"
+# Chinese is written without spaces: none between two Chinese characters or
+# marks, and none after a full-width mark (a line end inside a sentence of
+# the source prints as one).
+han='\x{4e00}-\x{9fff}\x{3000}-\x{303f}\x{ff00}-\x{ffef}\x{201c}\x{201d}'
+marks='\x{3000}-\x{303f}\x{ff00}-\x{ffef}'
+if LC_ALL=C.UTF-8 grep -P "[$han] +[$han]|[$marks] +\S" <<<"$zh_page"; then
+    fail "the Chinese manual page has spaces inside its sentences"
+fi
+# Without spaces, lines break only where the source allows it: each fits the
+# 80 columns (a Chinese character takes two).
+[ "$(LC_ALL=C.UTF-8 wc -L <<<"$zh_page")" -le 80 ] ||
+    fail "the Chinese manual page has lines wider than 80 columns"
 for doc in copyright changelog.gz; do
     [ -f "$usr/share/doc/radexo/$doc" ] || fail "no $doc under usr/share/doc/radexo"
 done
