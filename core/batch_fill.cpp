@@ -62,28 +62,28 @@ RowChecks CheckRows(const RecordTable& table, const FillRequest& request) {
 }
 
 // Runs the batch recompute over rows 1 to the row total (never past the
-// table's end), recording in `outcome` how far it got. Rows in `idle` are
-// known to hold an empty operand, which the recompute leaves alone, and are
-// passed over.
+// table's end). A row the recompute cannot work out has its result emptied
+// and the recompute goes on, so that no row keeps a result worked out from
+// other operands; the first error is kept in `outcome` unless it holds one
+// already. Rows in `idle` are known to hold an empty operand, which the
+// recompute leaves alone, and are passed over.
 void RecomputeAll(RecordTable& table, Whole rowTotal, FillOutcome& outcome, RowRange idle = {}) {
     Whole last = std::min(rowTotal, table.rowCount());
-    Whole row = 1;
-    try {
-        for (; row <= last; ++row) {
-            if (row == idle.first && !idle.empty()) {
-                row = std::min(idle.last, last);
-                continue;
-            }
-            RecomputeRow(table, row);
+    for (Whole row = 1; row <= last; ++row) {
+        if (row == idle.first && !idle.empty()) {
+            row = std::min(idle.last, last);
+            continue;
         }
-    } catch (const NumberError& e) {
-        outcome.error = e.what();
+        try {
+            RecomputeRow(table, row);
+        } catch (const NumberError& e) {
+            if (!outcome.error)
+                outcome.error = e.what();
+        }
     }
-    // Rows before the failing one were recomputed; the failing one kept its cells.
-    Whole reached = row - 1;
-    if (reached < 1)
+    if (last < 1)
         return;
-    Whole changedLast = outcome.changed.empty() ? reached : std::max(outcome.changed.last, reached);
+    Whole changedLast = outcome.changed.empty() ? last : std::max(outcome.changed.last, last);
     outcome.changed = {1, changedLast};
 }
 
@@ -118,6 +118,12 @@ StepFunction StepOf(std::string_view op) {
     if (op == kStepOperators[2])
         return Step<'*'>;
     return Step<'/'>;
+}
+
+// Empties a result cell, touching the row only when it holds one.
+void EmptyResult(RecordTable& table, Whole row) {
+    if (!table.cell(3, row).empty())
+        table.setCell(3, row, {});
 }
 
 bool IsStepOperator(std::string_view op) {
@@ -165,21 +171,31 @@ void RecomputeRow(RecordTable& table, Whole row) {
     const RecordTable::Row& cells = table.row(row);
     if (cells[0].empty() || cells[1].empty())
         return;
-    Real a = TextToReal(cells[0]);
-    Real c = TextToReal(cells[1]);
     bool root = table.kind() == RecorderKind::Root;
-    if (a >= 0) {
-        table.setCell(3, row, RealToText(RaisePower(a, root ? Divide(1, c) : c)));
-        return;
+    std::string text;
+    try {
+        Real a = TextToReal(cells[0]);
+        Real c = TextToReal(cells[1]);
+        if (a >= 0) {
+            text = RealToText(RaisePower(a, root ? Divide(1, c) : c));
+        } else {
+            // A negative first operand has no result under an even whole
+            // second operand; under any other, the result is that of its
+            // magnitude, negated.
+            Real half = Divide(c, 2);
+            if (half != WholePart(half)) {
+                text = RealToText(RaisePower(-a, root ? Divide(1, c) : c));
+                text.insert(text.begin(), '-');
+            }
+        }
+    } catch (const NumberError&) {
+        EmptyResult(table, row);
+        throw;
     }
-    // A negative first operand keeps its result under an even whole second
-    // operand; under any other, the result is that of its magnitude, negated.
-    Real half = Divide(c, 2);
-    if (half == WholePart(half))
-        return;
-    std::string text = RealToText(RaisePower(-a, root ? Divide(1, c) : c));
-    text.insert(text.begin(), '-');
-    table.setCell(3, row, std::move(text));
+    if (text.empty())
+        EmptyResult(table, row);
+    else
+        table.setCell(3, row, std::move(text));
 }
 
 FillOutcome FillConstant(RecordTable& table, const FillRequest& request) {
@@ -254,8 +270,12 @@ FillOutcome FillProgression(RecordTable& table, const FillRequest& request) {
         }
         idle = othersEmpty ? outcome.written : RowRange{};
     } catch (const NumberError& e) {
+        // A running value past the double range ends the writing; the rows
+        // written are recomputed all the same.
         outcome.error = e.what();
-        return outcome;
+        if (outcome.written.empty())
+            return outcome;
+        idle = {};
     }
     RecomputeAll(table, request.rowTotal, outcome, idle);
     return outcome;
