@@ -213,6 +213,23 @@ void RecordTable::ApplyTypingEdit(int column, Whole row, std::string_view text) 
     applyEdit(column, row, text, true);
 }
 
+void RecordTable::ApplyPastedCells(Whole row, int firstColumn, int lastColumn) {
+    firstColumn = std::max(firstColumn, 1);
+    lastColumn = std::min(lastColumn, 3);
+    if (lastColumn < firstColumn)
+        return;
+    // A result pasted with the operands is the pasted text, ruled on below.
+    for (int column = firstColumn; column < lastColumn && lastColumn <= 2; ++column) {
+        if (cell(column, row).empty() && !cell(3, row).empty()) {
+            willChange(row, row);
+            rows_[Index(row)][2].clear();
+            break;
+        }
+    }
+    const std::string last = cell(lastColumn, row);
+    ApplyEdit(lastColumn, row, last);
+}
+
 void RecordTable::FinishEdit(int column, Whole row) {
     if (row < 1 || row > rowCount() || column < 1 || column > 3)
         return;

@@ -161,6 +161,13 @@ public:
     // operand only half typed ("-", "5-") keeps the power until the editor
     // closes (FinishEdit).
     void ApplyTypingEdit(int column, Whole row, std::string_view text);
+    // Cells firstColumn..lastColumn of a row were written together with
+    // setCell, as a block paste writes a row: the rule runs once, as ApplyEdit
+    // of the last of them, after an operand among the others that was left
+    // empty has emptied the result (which the last edit alone would keep, as
+    // it keeps the user's own text beside a missing operand). Throws as
+    // ApplyEdit does.
+    void ApplyPastedCells(Whole row, int firstColumn, int lastColumn);
     // The editor of cell (column, row) closed: the rule as for a finished edit
     // of the cell's text, where it differs from the keystroke's. Never throws.
     void FinishEdit(int column, Whole row);

@@ -209,6 +209,47 @@ TEST(RecordTableEdit, ClosingTheEditorEmptiesAResultKeptWhileTyping) {
     EXPECT_NO_THROW(table.FinishEdit(1, 10));  // past the end: nothing
 }
 
+// A block paste writes a row's cells, then rules on the row once: an operand
+// pasted empty takes the old result with it, though the rule for the last
+// cell alone keeps a result beside a missing operand.
+TEST(RecordTableEdit, PastedCellsOfARowAreRuledOnTogether) {
+    struct Case {
+        RecorderKind kind;
+        RecordTable::Row before, pasted;
+        int first, last;
+        std::string result, error;
+    };
+    const Case cases[] = {
+        {P, {"2", "3", "8"}, {"", "5", "8"}, 1, 2, "", ""},
+        {R, {"8", "3", "2"}, {"", "5", "2"}, 1, 2, "", ""},
+        {P, {"2", "3", "8"}, {"", "5", "mine"}, 1, 3, "mine", ""},  // pasted, the user's own
+        {P, {"2", "3", "8"}, {"4", "2", "8"}, 1, 2, "16", ""},
+        {R, {"81", "2", "9"}, {"x1", "2", "9"}, 1, 2, "", Unreadable("x1")},
+        // The root rule reads the edited text first: the last cell pasted.
+        {R, {"7", "2", "2.6"}, {"被开方数", "根指数", "2.6"}, 1, 2, "", Unreadable("根指数")},
+        {P, {"2", "3", "8"}, {"2", "5-", "8"}, 2, 2, "", ""},
+        {P, {"", "3", "mine"}, {"", "4", "mine"}, 2, 2, "mine", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KindName(c.kind) + " [" + c.pasted[0] + "|" + c.pasted[1] + "|" + c.pasted[2] +
+                     "]");
+        RecordTable table(c.kind);
+        table.setRow(1, c.before);
+        for (int column = c.first; column <= c.last; ++column)
+            table.setCell(column, 1, c.pasted[static_cast<size_t>(column - 1)]);
+        std::string error;
+        try {
+            table.ApplyPastedCells(1, c.first, c.last);
+        } catch (const NumberError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(table.cell(1, 1), c.pasted[0]);
+        EXPECT_EQ(table.cell(2, 1), c.pasted[1]);
+        EXPECT_EQ(table.cell(3, 1), c.result);
+    }
+}
+
 TEST(RecordTableEdit, TypingIntoACellRunsTheRuleAtEachKeystroke) {
     RecordTable power(P);
     power.ApplyTypingEdit(1, 4, "2");
