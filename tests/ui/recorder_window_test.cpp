@@ -445,6 +445,26 @@ TEST_F(RecorderWindowTest, NumberColumnHidesAndShowsAndShowingResetsTheWidths) {
     EXPECT_EQ(columns->sectionSize(0), 30);
 }
 
+// A record file's rows are shown as the file holds them, a result beside
+// operands it did not come from included, until the row is edited.
+TEST_F(RecorderWindowTest, AFilesResultStandsAsReadUntilItsRowIsEdited) {
+    const QString file = path("stale.kfini");
+    write(file,
+          "[main]\r\nRowCount=3\r\n[1]\r\n1=x1\r\n2=2\r\n3=9\r\n"
+          "[2]\r\n1=-8\r\n2=2\r\n3=-2\r\n");
+    RecorderWindow* w = open(RecorderKind::Root);
+    platform_.answerOpen(file);
+    Press(w, Qt::Key_F5);
+    EXPECT_TRUE(platform_.takeBoxes().empty());
+    EXPECT_EQ(w->table().row(1), (RecordTable::Row{"x1", "2", "9"}));
+    EXPECT_EQ(w->table().row(2), (RecordTable::Row{"-8", "2", "-2"}));
+    EXPECT_EQ(typeCell(w, 2, 1, QStringLiteral("3")), std::vector<std::string>{""});
+    const auto boxes = platform_.takeBoxes();
+    ASSERT_EQ(boxes.size(), 2u);  // the keystroke, and the editor closing
+    EXPECT_EQ(boxes[0].text, QStringLiteral("'x1' is not a valid floating point value."));
+    EXPECT_EQ(typeCell(w, 2, 2, QStringLiteral("4")), std::vector<std::string>{""});
+}
+
 TEST_F(RecorderWindowTest, ShowingAfterOpeningAFileResetsOnlyTheWidths) {
     const QString file = path("widths.kfini");
     write(file,
