@@ -61,29 +61,96 @@ RowChecks CheckRows(const RecordTable& table, const FillRequest& request) {
     return checks;
 }
 
+// Empties a result cell, touching the row only when it holds one.
+void EmptyResult(RecordTable& table, Whole row) {
+    if (!table.cell(3, row).empty())
+        table.setCell(3, row, {});
+}
+
+// The last operand text of each column that the recompute could not read,
+// with its message. A fill writes one text into every row of its range, so
+// an unreadable one meets the recompute row after row; it is refused again
+// from here, without the cost of a thrown error in each of a million rows.
+struct RecomputeMemo {
+    std::optional<std::string> unreadable[2];
+    std::string message[2];
+};
+
+std::optional<Real> ReadOperand(const std::string& text, int index, RecomputeMemo& memo,
+                                std::string& error) {
+    if (memo.unreadable[index] == text) {
+        error = memo.message[index];
+        return std::nullopt;
+    }
+    try {
+        return TextToReal(text);
+    } catch (const NumberError& e) {
+        memo.unreadable[index] = text;
+        memo.message[index] = e.what();
+        error = e.what();
+        return std::nullopt;
+    }
+}
+
+// The batch recompute of one row: the result cell gets the row's result, or
+// is emptied where the row has none (a negative first operand under an even
+// whole second one) or meets a number error, whose message is returned. A
+// row missing an operand is left alone.
+std::optional<std::string> Recompute(RecordTable& table, Whole row, RecomputeMemo& memo) {
+    const RecordTable::Row& cells = table.row(row);
+    if (cells[0].empty() || cells[1].empty())
+        return std::nullopt;
+    const bool root = table.kind() == RecorderKind::Root;
+    std::string error;
+    std::string text;
+    const std::optional<Real> a = ReadOperand(cells[0], 0, memo, error);
+    const std::optional<Real> c = a ? ReadOperand(cells[1], 1, memo, error) : std::nullopt;
+    if (c) {
+        try {
+            if (*a >= 0) {
+                // 1 / 0, as Divide refuses it, without the cost of the throw.
+                if (root && *c == 0)
+                    error = kDivisionByZero;
+                else
+                    text = RealToText(RaisePower(*a, root ? Divide(1, *c) : *c));
+            } else if (Real half = Divide(*c, 2); half != WholePart(half)) {
+                // Any other than an even whole second operand gives the result
+                // of the magnitude, negated.
+                text = "-" + RealToText(RaisePower(-*a, root ? Divide(1, *c) : *c));
+            }
+        } catch (const NumberError& e) {
+            error = e.what();
+        }
+    }
+    if (text.empty()) {
+        EmptyResult(table, row);
+        return error.empty() ? std::nullopt : std::optional<std::string>(std::move(error));
+    }
+    table.setCell(3, row, std::move(text));
+    return std::nullopt;
+}
+
 // Runs the batch recompute over rows 1 to the row total (never past the
-// table's end), recording in `outcome` how far it got. Rows in `idle` are
-// known to hold an empty operand, which the recompute leaves alone, and are
-// passed over.
+// table's end). A row the recompute cannot work out has its result emptied
+// and the recompute goes on, so that no row keeps a result worked out from
+// other operands; the first error is kept in `outcome` unless it holds one
+// already. Rows in `idle` are known to hold an empty operand, which the
+// recompute leaves alone, and are passed over.
 void RecomputeAll(RecordTable& table, Whole rowTotal, FillOutcome& outcome, RowRange idle = {}) {
     Whole last = std::min(rowTotal, table.rowCount());
-    Whole row = 1;
-    try {
-        for (; row <= last; ++row) {
-            if (row == idle.first && !idle.empty()) {
-                row = std::min(idle.last, last);
-                continue;
-            }
-            RecomputeRow(table, row);
+    RecomputeMemo memo;
+    for (Whole row = 1; row <= last; ++row) {
+        if (row == idle.first && !idle.empty()) {
+            row = std::min(idle.last, last);
+            continue;
         }
-    } catch (const NumberError& e) {
-        outcome.error = e.what();
+        std::optional<std::string> error = Recompute(table, row, memo);
+        if (error && !outcome.error)
+            outcome.error = std::move(error);
     }
-    // Rows before the failing one were recomputed; the failing one kept its cells.
-    Whole reached = row - 1;
-    if (reached < 1)
+    if (last < 1)
         return;
-    Whole changedLast = outcome.changed.empty() ? reached : std::max(outcome.changed.last, reached);
+    Whole changedLast = outcome.changed.empty() ? last : std::max(outcome.changed.last, last);
     outcome.changed = {1, changedLast};
 }
 
@@ -162,24 +229,9 @@ FillDialogTexts FillTexts(FillDialog dialog, std::string_view w) {
 }
 
 void RecomputeRow(RecordTable& table, Whole row) {
-    const RecordTable::Row& cells = table.row(row);
-    if (cells[0].empty() || cells[1].empty())
-        return;
-    Real a = TextToReal(cells[0]);
-    Real c = TextToReal(cells[1]);
-    bool root = table.kind() == RecorderKind::Root;
-    if (a >= 0) {
-        table.setCell(3, row, RealToText(RaisePower(a, root ? Divide(1, c) : c)));
-        return;
-    }
-    // A negative first operand keeps its result under an even whole second
-    // operand; under any other, the result is that of its magnitude, negated.
-    Real half = Divide(c, 2);
-    if (half == WholePart(half))
-        return;
-    std::string text = RealToText(RaisePower(-a, root ? Divide(1, c) : c));
-    text.insert(text.begin(), '-');
-    table.setCell(3, row, std::move(text));
+    RecomputeMemo memo;
+    if (std::optional<std::string> error = Recompute(table, row, memo))
+        throw NumberError(*error);
 }
 
 FillOutcome FillConstant(RecordTable& table, const FillRequest& request) {
@@ -254,8 +306,12 @@ FillOutcome FillProgression(RecordTable& table, const FillRequest& request) {
         }
         idle = othersEmpty ? outcome.written : RowRange{};
     } catch (const NumberError& e) {
+        // A running value past the double range ends the writing; the rows
+        // written are recomputed all the same.
         outcome.error = e.what();
-        return outcome;
+        if (outcome.written.empty())
+            return outcome;
+        idle = {};
     }
     RecomputeAll(table, request.rowTotal, outcome, idle);
     return outcome;

@@ -4,17 +4,21 @@
 // recompute of the result cells that follows every fill.
 //
 // The batch recompute is a rule of its own, not the recorders' derived-column
-// rule: a negative first operand with an even whole second operand keeps the
-// result cell, any other negative one gives "-" and the result for its
-// magnitude, and 0 and 0 give 1 in the power recorder.
+// rule: a negative first operand with an even whole second operand gives no
+// result, any other negative one gives "-" and the result for its magnitude,
+// and 0 and 0 give 1 in the power recorder. A row with both operands whose
+// result cannot be worked out (no result, or a number error) has its result
+// cell emptied, never left with a result of other operands.
 //
 // A dialog holds the caller's row total as it was when the dialog was opened;
 // checks, fill and recompute use it, but never address a row past the table's
 // current end: a range beyond it is refused with the "greater than the total"
 // warning, and the recompute stops at the last row the table still has.
 //
-// A number error ends a fill where it arises: the cells written before it stay,
-// and the outcome carries the message for the error box. The windows
+// A number error ends the writing of a fill where it arises: the cells written
+// before it stay. The recompute then still runs over every row (a row that
+// fails has its result emptied), and the outcome carries the first error's
+// message for the error box. The windows
 // (ui/batch_fill_dialogs.*) read their fields, call these functions, refresh
 // the rows the outcome names and hide on success.
 #pragma once
@@ -71,8 +75,8 @@ struct FillRequest {
 struct FillOutcome {
     // Set when a check refused the command; nothing changed.
     std::optional<std::string> warning;
-    // Set when a number error ended the command; what `changed` names may have
-    // changed, nothing after it did.
+    // Set when a number error ended the writing or met the recompute; what
+    // `changed` names may have changed.
     std::optional<std::string> error;
     // The target column's rows written. A progression whose end row lies
     // before its start row writes the start row alone.
@@ -86,7 +90,8 @@ struct FillOutcome {
 FillOutcome FillConstant(RecordTable& table, const FillRequest& request);
 FillOutcome FillProgression(RecordTable& table, const FillRequest& request);
 
-// The batch recompute of one row's result cell. Throws NumberError.
+// The batch recompute of one row's result cell. Throws NumberError after
+// emptying the result cell.
 void RecomputeRow(RecordTable& table, Whole row);
 
 // "增加" of either fill dialog, as the dialogs' one outcome: the warning, or

@@ -206,58 +206,123 @@ bool RecordTable::FilterKey(char32_t typed) {
 }
 
 void RecordTable::ApplyEdit(int column, Whole row, std::string_view text) {
+    applyEdit(column, row, text, false);
+}
+
+void RecordTable::ApplyTypingEdit(int column, Whole row, std::string_view text) {
+    applyEdit(column, row, text, true);
+}
+
+void RecordTable::ApplyPastedCells(Whole row, int firstColumn, int lastColumn) {
+    firstColumn = std::max(firstColumn, 1);
+    lastColumn = std::min(lastColumn, 3);
+    if (lastColumn < firstColumn)
+        return;
+    // A result pasted with the operands is the pasted text, ruled on below.
+    for (int column = firstColumn; column < lastColumn && lastColumn <= 2; ++column) {
+        if (cell(column, row).empty() && !cell(3, row).empty()) {
+            willChange(row, row);
+            rows_[Index(row)][2].clear();
+            break;
+        }
+    }
+    const std::string last = cell(lastColumn, row);
+    ApplyEdit(lastColumn, row, last);
+}
+
+void RecordTable::FinishEdit(int column, Whole row) {
+    if (row < 1 || row > rowCount() || column < 1 || column > 3)
+        return;
+    // Only a half-typed operand of the power recorder is ruled otherwise
+    // while typing; its rule converts nothing, so nothing can throw here.
+    const std::string& text = cell(column, row);
+    if (kind_ != RecorderKind::Power || column == 3 || !IsIncompleteText(text))
+        return;
+    if (cell(3, row).empty())
+        return;
+    willChange(row, row);
+    applyPowerRule(row, column, std::string(text), false);
+}
+
+void RecordTable::applyEdit(int column, Whole row, std::string_view text, bool typing) {
     Row& cells = rows_.at(Index(row));
     willChange(row, row);
     cells.at(static_cast<size_t>(column - 1)) = std::string(text);
     if (kind_ == RecorderKind::Power) {
-        applyPowerRule(row, text);
+        applyPowerRule(row, column, text, typing);
     } else {
-        applyRootRule(row, text);
+        applyRootRule(row, column, text);
     }
 }
 
-void RecordTable::applyPowerRule(Whole row, std::string_view edited) {
+void RecordTable::applyPowerRule(Whole row, int column, std::string_view edited, bool typing) {
     Row& cells = rows_[Index(row)];
     const std::string& base = cells[0];
     const std::string& exponent = cells[1];
+    std::string& power = cells[2];
+    // Only an edit of an operand can leave the power standing beside operands
+    // it was not worked out from; the user's own text in the power cell stays.
+    const bool operandEdited = column != 3;
     bool missing = base.empty() || exponent.empty();
     if (IsIncompleteText(edited)) {
-        if (missing)
-            cells[2].clear();
+        if (missing || (operandEdited && !typing))
+            power.clear();
         return;
     }
     if (missing)
         return;
-    if (base == "0" && exponent == "0")
+    if (base == "0" && exponent == "0") {
+        if (operandEdited)
+            power.clear();
         return;
-    Real b = TextToReal(base);
-    Real e = TextToReal(exponent);
-    cells[2] = RealToText(RaisePower(b, e));
+    }
+    try {
+        Real b = TextToReal(base);
+        Real e = TextToReal(exponent);
+        power = RealToText(RaisePower(b, e));
+    } catch (const NumberError&) {
+        if (operandEdited)
+            power.clear();
+        throw;
+    }
 }
 
-void RecordTable::applyRootRule(Whole row, std::string_view edited) {
+void RecordTable::applyRootRule(Whole row, int column, std::string_view edited) {
     Row& cells = rows_[Index(row)];
-    if (IsIncompleteText(edited) || TextToReal(edited) == 0) {
-        cells[2].clear();
-        return;
-    }
     const std::string& radicand = cells[0];
     const std::string& index = cells[1];
-    if (radicand.empty() || index.empty())
-        return;
-    Real x = TextToReal(radicand);
-    Real n = TextToReal(index);
-    if (x >= 0) {
-        cells[2] = RealToText(RaisePower(x, Divide(1, n)));
-        return;
+    std::string& root = cells[2];
+    // The rule answers for the root once both operands are there and one of
+    // them was edited; the user's own text in the root cell stays.
+    const bool owned = column != 3 && !radicand.empty() && !index.empty();
+    try {
+        if (IsIncompleteText(edited) || TextToReal(edited) == 0) {
+            root.clear();
+            return;
+        }
+        if (radicand.empty() || index.empty())
+            return;
+        Real x = TextToReal(radicand);
+        Real n = TextToReal(index);
+        if (x >= 0) {
+            root = RealToText(RaisePower(x, Divide(1, n)));
+            return;
+        }
+        // A negative radicand has no real root of an even whole index.
+        Real half = Divide(n, 2);
+        if (half == WholePart(half)) {
+            if (owned)
+                root.clear();
+            return;
+        }
+        std::string text = RealToText(RaisePower(-x, Divide(1, n)));
+        text.insert(text.begin(), '-');
+        root = std::move(text);
+    } catch (const NumberError&) {
+        if (owned)
+            root.clear();
+        throw;
     }
-    // A negative radicand has no real root of an even whole index.
-    Real half = Divide(n, 2);
-    if (half == WholePart(half))
-        return;
-    std::string root = RealToText(RaisePower(-x, Divide(1, n)));
-    root.insert(root.begin(), '-');
-    cells[2] = std::move(root);
 }
 
 // ---- rows -------------------------------------------------------------------

@@ -142,9 +142,35 @@ public:
 
     // ---- the operations of the recorders ----
     // cell (column, row) := text, then the derived-column rule of the kind for
-    // that row. A NumberError from the rule leaves the edited cell with its new
-    // text and the result cell as it was.
+    // that row: a finished edit (a closed cell editor, a paste, an import).
+    //
+    // The result cell holds only what the rule works out from the row's
+    // operands as they now stand. Where an edit of an operand leaves operands
+    // the rule cannot compute from (an unreadable text, an overflow, an
+    // invalid operation, a division by zero, 0 and 0 in the power recorder,
+    // an even root of a negative radicand, an operand left half typed), the
+    // result is emptied: what it held was worked out from other operands. A
+    // NumberError is thrown after that, the edited cell keeping its new text.
+    //
+    // What the user writes into the result cell itself is theirs: the rule
+    // replaces it where it computes a result and otherwise leaves it standing
+    // (empty and incomplete operands, 0 and 0, an even root of a negative
+    // radicand, an error).
     void ApplyEdit(int column, Whole row, std::string_view text);
+    // The same rule for one keystroke while the cell's editor is open: an
+    // operand only half typed ("-", "5-") keeps the power until the editor
+    // closes (FinishEdit).
+    void ApplyTypingEdit(int column, Whole row, std::string_view text);
+    // Cells firstColumn..lastColumn of a row were written together with
+    // setCell, as a block paste writes a row: the rule runs once, as ApplyEdit
+    // of the last of them, after an operand among the others that was left
+    // empty has emptied the result (which the last edit alone would keep, as
+    // it keeps the user's own text beside a missing operand). Throws as
+    // ApplyEdit does.
+    void ApplyPastedCells(Whole row, int firstColumn, int lastColumn);
+    // The editor of cell (column, row) closed: the rule as for a finished edit
+    // of the cell's text, where it differs from the keystroke's. Never throws.
+    void FinishEdit(int column, Whole row);
     // Keeps "0".."9", "-", "." and backspace; discards every other character.
     static bool FilterKey(char32_t typed);
     // True when an edited text is empty, "-", or has a "-" after its first
@@ -196,8 +222,9 @@ private:
     }
     void noteChange(Whole first, Whole last);
 
-    void applyPowerRule(Whole row, std::string_view edited);
-    void applyRootRule(Whole row, std::string_view edited);
+    void applyEdit(int column, Whole row, std::string_view text, bool typing);
+    void applyPowerRule(Whole row, int column, std::string_view edited, bool typing);
+    void applyRootRule(Whole row, int column, std::string_view edited);
     void resizeRows(size_t n);
     // Gives back the room of rows no longer held, after a large shrink.
     void releaseSpareRows();

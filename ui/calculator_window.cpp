@@ -252,38 +252,56 @@ void TForm1::connectControls() {
 }
 
 void TForm1::Apply(const CalcOutcome& outcome, QLineEdit* result) {
+    // The result field is emptied before a warning or an error box shows: a
+    // result of the last inputs must not stand beside inputs it did not come from.
+    result->setText(QString::fromStdString(std::string(outcome.FieldText())));
     if (outcome.IsWarning())
         ShowWarning(QString::fromStdString(outcome.text));
-    else
-        result->setText(QString::fromStdString(outcome.text));
+    else if (outcome.IsError())
+        ShowErrorBox(QString::fromStdString(outcome.text));
 }
 
 void TForm1::AcalClick() {
-    Guarded([this] { Apply(CalcSquareRoot(Text(sqrt_.first).toStdString()), sqrt_.result); });
+    Guarded([this] {
+        const std::string radicand = Text(sqrt_.first).toStdString();
+        Apply(Calculate([&] { return CalcSquareRoot(radicand); }), sqrt_.result);
+    });
 }
 
 void TForm1::BcalClick() {
-    Guarded([this] { Apply(CalcCubeRoot(Text(coert_.first).toStdString()), coert_.result); });
+    Guarded([this] {
+        const std::string radicand = Text(coert_.first).toStdString();
+        Apply(Calculate([&] { return CalcCubeRoot(radicand); }), coert_.result);
+    });
 }
 
 void TForm1::CcalClick() {
     Guarded([this] {
-        Apply(CalcRoot(Text(rt_.first).toStdString(), Text(rt_.second).toStdString()), rt_.result);
+        const std::string radicand = Text(rt_.first).toStdString();
+        const std::string index = Text(rt_.second).toStdString();
+        Apply(Calculate([&] { return CalcRoot(radicand, index); }), rt_.result);
     });
 }
 
 void TForm1::DcalClick() {
-    Guarded([this] { Apply(CalcSquare(Text(sqr_.first).toStdString()), sqr_.result); });
+    Guarded([this] {
+        const std::string base = Text(sqr_.first).toStdString();
+        Apply(Calculate([&] { return CalcSquare(base); }), sqr_.result);
+    });
 }
 
 void TForm1::EcalClick() {
-    Guarded([this] { Apply(CalcCube(Text(coe_.first).toStdString()), coe_.result); });
+    Guarded([this] {
+        const std::string base = Text(coe_.first).toStdString();
+        Apply(Calculate([&] { return CalcCube(base); }), coe_.result);
+    });
 }
 
 void TForm1::FcalClick() {
     Guarded([this] {
-        Apply(CalcPower(Text(pow_.first).toStdString(), Text(pow_.second).toStdString()),
-              pow_.result);
+        const std::string base = Text(pow_.first).toStdString();
+        const std::string exponent = Text(pow_.second).toStdString();
+        Apply(Calculate([&] { return CalcPower(base, exponent); }), pow_.result);
     });
 }
 

@@ -29,10 +29,6 @@ void RecorderWindow::endEditStep() {
     refreshUndoCommands();
 }
 
-void RecorderWindow::tavkeEditorClosed() {
-    endEditStep();
-}
-
 void RecorderWindow::undoClick() {
     endEditStep();
     replay(history_.Undo());

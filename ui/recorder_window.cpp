@@ -8,6 +8,7 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "core/record_file.h"
 #include "core/text_file.h"
@@ -643,7 +644,11 @@ void RecorderWindow::tavkeSetEditText(int column, Whole row, const QString& text
     applyingEdit_ = true;
     const RecordTable::Row before = table_.row(row);
     const bool unsaved = unsaved_;
-    Guarded([&] { table_.ApplyEdit(column, row, ToUtf8(text)); });
+    // Each keystroke runs the rule for the text so far; an operand left half
+    // typed is ruled on when the editor closes (tavkeEditorClosed).
+    editedColumn_ = column;
+    editedRow_ = row;
+    Guarded([&] { table_.ApplyTypingEdit(column, row, ToUtf8(text)); });
     applyingEdit_ = false;
     // The editor's keystrokes are one step, closed when it closes.
     refresh(TableChange::Cells({row, row}));
@@ -652,6 +657,23 @@ void RecorderWindow::tavkeSetEditText(int column, Whole row, const QString& text
     // An editor closed on the text it opened with changed nothing.
     if (table_.row(row) == before)
         unsaved_ = unsaved;
+}
+
+void RecorderWindow::tavkeEditorClosed() {
+    // The editor closed on its last text: a row it leaves without a result of
+    // its operands loses the result its old operands gave, in the same step
+    // of the history as the keystrokes.
+    const int column = std::exchange(editedColumn_, 0);
+    const Whole row = std::exchange(editedRow_, 0);
+    if (column != 0 && editStep_ && row <= table_.rowCount()) {
+        const RecordTable::Row before = table_.row(row);
+        table_.FinishEdit(column, row);
+        if (table_.row(row) != before) {
+            refresh(TableChange::Cells({row, row}));
+            unsaved_ = true;
+        }
+    }
+    endEditStep();
 }
 
 bool RecorderWindow::isCommandKey(const QKeyEvent& event) const {

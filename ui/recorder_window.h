@@ -186,6 +186,9 @@ private:
     RecordTableModel* model_ = nullptr;
     bool built_ = false;
     bool applyingEdit_ = false;
+    // The cell the open editor reported last (column 0: none).
+    int editedColumn_ = 0;
+    Whole editedRow_ = 0;
     // Set while the model reshapes its rows, when the view's current cell
     // moves without the user.
     bool reshaping_ = false;

@@ -186,17 +186,21 @@ TEST(FillProgression, WritesTheSeriesThenRecomputes) {
     EXPECT_EQ(single.written.last, 7);
 }
 
-TEST(FillProgression, AnErrorMidFillKeepsTheRowsWrittenAndSkipsTheRecompute) {
-    RecordTable table = WithRows(P, {{"", "2", "old"}, {"", "", ""}, {"", "", ""}, {"", "", ""}});
+TEST(FillProgression, AnErrorMidFillKeepsTheRowsWrittenAndStillRecomputesThem) {
+    // Rows 1 and 2 get new bases before the overflow; their powers follow them.
+    RecordTable table =
+        WithRows(P, {{"", "2", "old"}, {"7", "2", "49"}, {"3", "2", "9"}, {"", "", ""}});
     FillOutcome outcome = FillProgression(table, Request("底数", 4, "1E300", "1", "4", "×", "1E5"));
     EXPECT_EQ(outcome.error.value_or(""), "Floating point overflow");
     EXPECT_EQ(table.cell(1, 1), "1E300");
     EXPECT_EQ(table.cell(1, 2), "1E305");
-    EXPECT_EQ(table.cell(1, 3), "");
-    EXPECT_EQ(table.cell(3, 1), "old");
+    EXPECT_EQ(table.cell(1, 3), "3");
+    EXPECT_EQ(table.cell(3, 1), "1E600");
+    EXPECT_EQ(table.cell(3, 2), "1E610");
+    EXPECT_EQ(table.cell(3, 3), "9");
     EXPECT_EQ(outcome.written.last, 2);
     EXPECT_EQ(outcome.changed.first, 1);
-    EXPECT_EQ(outcome.changed.last, 2);
+    EXPECT_EQ(outcome.changed.last, 4);
 
     // An unreadable base or step stops the fill before any row is written.
     RecordTable untouched(P);
@@ -296,9 +300,9 @@ TEST(FillProgression, RecomputesEveryRowThatHoldsBothOperands) {
           {"2", "", ""},
           {"3", "", ""},
           {"4", "", ""},
-          {"2", "x", "old"}},
+          {"2", "x", ""}},
          "'x' is not a valid floating point value",
-         5},
+         6},
     };
     for (const Case& c : cases) {
         RecordTable table = WithRows(P, c.before);
@@ -312,29 +316,41 @@ TEST(FillProgression, RecomputesEveryRowThatHoldsBothOperands) {
     }
 }
 
-TEST(FillConstant, AnErrorInTheRecomputeKeepsTheCellsBeforeIt) {
+TEST(FillConstant, AnErrorInTheRecomputeEmptiesEveryRowItCannotWorkOut) {
     // Root index 0 over rows holding radicands: the cells are written, then
-    // the recompute stops at the first row whose radicand is not negative.
-    RecordTable table =
-        WithRows(R, {{"-8", "3", "x"}, {"-4", "2", "y"}, {"9", "2", "3"}, {"16", "2", "4"}});
-    FillOutcome outcome = FillConstant(table, Request("根指数", 4, "0", "1", "4"));
+    // every row is recomputed. None has a root of index 0: the negative
+    // radicands have none (0 is even), the others are divisions by zero. No
+    // row keeps the root of its old index, also past the first error.
+    RecordTable table = WithRows(
+        R,
+        {{"-8", "3", "-2"}, {"-4", "2", "y"}, {"9", "2", "3"}, {"16", "2", "4"}, {"8", "", "z"}});
+    FillOutcome outcome = FillConstant(table, Request("根指数", 5, "0", "1", "4"));
     EXPECT_EQ(outcome.error.value_or(""), "Floating point division by zero");
     EXPECT_FALSE(outcome.warning);
-    for (Whole r = 1; r <= 4; ++r)
+    for (Whole r = 1; r <= 4; ++r) {
         EXPECT_EQ(table.cell(2, r), "0") << r;
-    EXPECT_EQ(table.cell(3, 1), "x");  // -8 under an even whole index 0 keeps its result
-    EXPECT_EQ(table.cell(3, 3), "3");
-    EXPECT_EQ(table.cell(3, 4), "4");
+        EXPECT_EQ(table.cell(3, r), "") << r;
+    }
+    EXPECT_EQ(table.cell(3, 5), "z");  // a row without its index is left alone
     EXPECT_EQ(outcome.changed.first, 1);
-    EXPECT_EQ(outcome.changed.last, 4);
+    EXPECT_EQ(outcome.changed.last, 5);
 
     // A value the key filter lets through but no reader accepts is written,
-    // then refused by the recompute.
-    RecordTable power = WithRows(P, {{"", "2", "old"}, {"", "2", "old"}});
-    FillOutcome dash = FillConstant(power, Request("底数", 2, "-", "1", "2"));
+    // then refused by the recompute, which empties every row's result.
+    RecordTable power = WithRows(P, {{"", "2", "old"}, {"", "2", "old"}, {"3", "2", "9"}});
+    FillOutcome dash = FillConstant(power, Request("底数", 3, "-", "1", "2"));
     EXPECT_EQ(dash.error.value_or(""), "'-' is not a valid floating point value");
     EXPECT_EQ(power.cell(1, 2), "-");
-    EXPECT_EQ(power.cell(3, 1), "old");
+    EXPECT_EQ(power.cell(3, 1), "");
+    EXPECT_EQ(power.cell(3, 2), "");
+    EXPECT_EQ(power.cell(3, 3), "9");
+
+    // The power recorder's recompute has no power of a negative base and an
+    // even whole exponent: filling base -2 over 3, 2, 9 empties the 9.
+    RecordTable even = WithRows(P, {{"3", "2", "9"}, {"5", "3", "125"}});
+    ASSERT_TRUE(FillConstant(even, Request("底数", 2, "-2", "1", "2")).succeeded());
+    EXPECT_EQ(even.cell(3, 1), "");
+    EXPECT_EQ(even.cell(3, 2), "-8");
 }
 
 TEST(BatchRecompute, CoversTheCapturedTotalAndNeverPassesTheTableEnd) {

@@ -105,5 +105,55 @@ TEST(Calculators, ErrorsPropagateAsNumberErrors) {
     EXPECT_THROW(CalcCube("1E400"), NumberError);
 }
 
+// The result field after a calculator ran: its result, or empty wherever a
+// warning or an error ends the calculation, in each of the six calculators.
+TEST(Calculators, AWarningOrAnErrorLeavesTheResultFieldEmpty) {
+    struct FieldCase {
+        const char* what;
+        std::function<CalcOutcome()> calc;
+        CalcOutcome::Kind kind;
+        std::string text;
+        std::string field;
+    };
+    using K = CalcOutcome::Kind;
+    const FieldCase cases[] = {
+        {"square root", [] { return CalcSquareRoot("2"); }, K::Result, "1.4142135623731",
+         "1.4142135623731"},
+        {"square root, blank", [] { return CalcSquareRoot(""); }, K::Warning, "被开方数不能为空！",
+         ""},
+        {"square root, negative", [] { return CalcSquareRoot("-1"); }, K::Warning,
+         "底数不能小于0！", ""},
+        {"square root, unreadable", [] { return CalcSquareRoot("abc"); }, K::Error,
+         "'abc' is not a valid floating point value", ""},
+        {"cube root, overflow", [] { return CalcCubeRoot("1E400"); }, K::Error,
+         "Floating point overflow", ""},
+        {"cube root, blank", [] { return CalcCubeRoot("请输入被开方数"); }, K::Warning,
+         "被开方数不能为空！", ""},
+        {"root, index 0", [] { return CalcRoot("8", "0"); }, K::Warning, "根指数不能为0！", ""},
+        {"root, index 00", [] { return CalcRoot("8", "00"); }, K::Error,
+         "Floating point division by zero", ""},
+        {"root, even index of a negative radicand", [] { return CalcRoot("-16", "4"); }, K::Warning,
+         "当根指数为偶数时，被开方数不能小于0！", ""},
+        {"square, overflow", [] { return CalcSquare("1E200"); }, K::Error,
+         "Floating point overflow", ""},
+        {"square, blank", [] { return CalcSquare(""); }, K::Warning, "底数不能为空！", ""},
+        {"cube, overflow", [] { return CalcCube("1E400"); }, K::Error, "Floating point overflow",
+         ""},
+        {"power", [] { return CalcPower("2", "10"); }, K::Result, "1024", "1024"},
+        {"power, overflow", [] { return CalcPower("10", "400"); }, K::Error,
+         "Floating point overflow", ""},
+        {"power, invalid", [] { return CalcPower("-8", "0.5"); }, K::Error,
+         "Invalid floating point operation", ""},
+        {"power, 0 and 0", [] { return CalcPower("0", "0"); }, K::Warning,
+         "底数和指数不能同时为0！", ""},
+    };
+    for (const FieldCase& c : cases) {
+        const CalcOutcome outcome = Calculate(c.calc);
+        EXPECT_EQ(outcome.kind, c.kind) << c.what;
+        EXPECT_EQ(outcome.text, c.text) << c.what;
+        EXPECT_EQ(outcome.FieldText(), c.field) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace radexo

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,17 @@ namespace {
 constexpr RecorderKind P = RecorderKind::Power;
 constexpr RecorderKind R = RecorderKind::Root;
 
-// One row before an edit, the edit, and the result cell after it. An expected
-// error means the rule must throw that message and leave the result cell as
-// it was (and the edited cell with its new text).
+// One row before an edit, the edit, and the result cell after it: after a
+// finished edit (ApplyEdit: the editor closed, a paste, an import) and, where
+// it differs, after the same text as a keystroke with the editor still open
+// (ApplyTypingEdit). An expected error means the rule must throw that message
+// and leave the result cell as given (and the edited cell with its new text).
+//
+// The result cell never keeps a result worked out from operands that are no
+// longer there: where an edit of an operand leaves a row the rule cannot
+// compute (an error, 0 and 0, an even root of a negative radicand, an operand
+// left half typed once the editor closes), the result is emptied. The user's
+// own text in the result cell stays where no result replaces it.
 struct EditCase {
     RecorderKind kind;
     std::string first, second, result;
@@ -22,10 +31,18 @@ struct EditCase {
     std::string text;
     std::string expectedResult;
     std::string expectedError;
+    std::optional<std::string> whileTyping = std::nullopt;
 };
 
 std::string KindName(RecorderKind k) {
     return k == P ? "power" : "root";
+}
+
+const std::string kOverflow = "Floating point overflow";
+const std::string kInvalid = "Invalid floating point operation";
+const std::string kByZero = "Floating point division by zero";
+std::string Unreadable(const std::string& text) {
+    return "'" + text + "' is not a valid floating point value";
 }
 
 const std::vector<EditCase> kEditCases = {
@@ -37,23 +54,46 @@ const std::vector<EditCase> kEditCases = {
     {P, "2", "3", "", 3, "5", "8", ""},
     {P, "2", "", "", 2, ".", "1", ""},
     {P, "", "", "", 1, "1E400", "", ""},
-    // Power: "0" and "0" as texts keep the result; other spellings of zero compute 1.
-    {P, "0", "", "", 2, "0", "", ""},
-    {P, "0", "0", "7", 1, "0", "7", ""},
+    // Power: other spellings of zero compute 1.
     {P, "00", "", "5", 2, "0", "1", ""},
-    // Power: incomplete texts clear the result only when an operand is empty.
-    {P, "2", "3", "8", 1, "-", "8", ""},
+    {P, "0", "", "5", 2, "0.0", "1", ""},
+    // Power: "0" and "0" as texts have no power: an operand edit empties the
+    // result, an empty one stays empty.
+    {P, "0", "", "", 2, "0", "", ""},
+    {P, "0", "0", "7", 1, "0", "", ""},
+    {P, "2", "0", "1", 1, "0", "", ""},
+    // ... while the user's own text typed into the power cell stays.
+    {P, "0", "0", "", 3, "1", "1", ""},
+    // Power: an operand half typed keeps the power while its editor is open,
+    // and empties it once the edit is finished.
+    {P, "2", "3", "8", 1, "-", "", "", "8"},
+    {P, "2", "3", "9", 2, "5-", "", "", "9"},
+    {P, "2", "3", "9", 2, "1-2", "", "", "9"},
+    // Power: an operand emptied, or half typed beside an empty one, empties it.
     {P, "2", "3", "8", 1, "", "", ""},
-    {P, "2", "3", "9", 2, "5-", "9", ""},
     {P, "", "3", "9", 2, "1-2", "", ""},
-    // Power: a missing operand keeps the result.
+    // Power: a missing operand keeps the result, the user's own text.
     {P, "", "3", "5", 2, "3", "5", ""},
-    // Power: errors leave the result cell alone; the base is converted first.
-    {P, "-8", "", "x", 2, "0.5", "x", "Invalid floating point operation"},
-    {P, "0", "", "x", 2, "-1", "x", "Floating point division by zero"},
-    {P, "10", "", "x", 2, "5000", "x", "Floating point overflow"},
-    {P, "2", "3", "9", 2, "-5-3", "9", "'-5-3' is not a valid floating point value"},
-    {P, "abc", "", "5", 2, "x", "5", "'abc' is not a valid floating point value"},
+    {P, "", "", "", 3, "5", "5", ""},
+    {P, "", "3", "", 3, "1.2.3", "1.2.3", ""},
+    // Power: a half-typed text in the power cell beside both operands stays
+    // (the user's text), beside a missing operand it is emptied.
+    {P, "2", "3", "8", 3, "-", "-", ""},
+    {P, "", "3", "8", 3, "-", "", ""},
+    // Power: an operand edit that meets an error empties the result, then the
+    // error box shows; the base is converted before the exponent.
+    {P, "-8", "", "x", 2, "0.5", "", kInvalid},
+    {P, "0", "", "x", 2, "-1", "", kByZero},
+    {P, "10", "", "x", 2, "5000", "", kOverflow},
+    {P, "10", "2", "100", 2, "400", "1E400", ""},
+    {P, "2", "3", "9", 2, "-5-3", "", Unreadable("-5-3")},
+    {P, "abc", "", "5", 2, "x", "", Unreadable("abc")},
+    {P, "2", "3", "8", 1, "x1", "", Unreadable("x1")},
+    {P, "底数", "3", "8", 2, "指数", "", Unreadable("底数")},
+    {P, "5-", "3", "8", 2, "4", "", Unreadable("5-")},
+    // Power: an error met by the user's own text in the power cell keeps it.
+    {P, "abc", "2", "", 3, "5", "5", Unreadable("abc")},
+    {P, "5-", "3", "", 3, "7", "7", Unreadable("5-")},
 
     // Root: radicand and index filled compute the root.
     {R, "8", "", "", 2, "3", "2", ""},
@@ -65,11 +105,18 @@ const std::vector<EditCase> kEditCases = {
     {R, "2", "3", "", 1, "27", "3", ""},
     {R, "8", "3", "", 3, "5", "2", ""},
     {R, "0", "", "", 2, "3", "0", ""},
-    // Root: an even whole index of a negative radicand keeps the result.
-    {R, "-8", "", "keep", 2, "2", "keep", ""},
-    {R, "-8", "3", "-2", 2, "2", "-2", ""},
     {R, "-8", "", "keep", 2, "0.5e1", "-1.5157165665104", ""},
-    // Root: incomplete texts and texts reading as zero clear the result.
+    // Root: a negative radicand under an even whole index (zero included) has
+    // no root: an operand edit empties the result.
+    {R, "-8", "", "old", 2, "2", "", ""},
+    {R, "-8", "3", "-2", 2, "2", "", ""},
+    {R, "8", "2", "2.82842712474619", 1, "-8", "", ""},
+    {R, "", "0", "r", 1, "-8", "", ""},
+    {R, "-16", "4", "", 2, "4", "", ""},
+    // ... while the user's own text typed into the root cell stays.
+    {R, "-8", "2", "", 3, "9", "9", ""},
+    // Root: incomplete texts and texts reading as zero clear the result,
+    // while typing too.
     {R, "8", "3", "2", 1, "5-", "", ""},
     {R, "8", "3", "2", 1, "-", "", ""},
     {R, "8", "3", "2", 1, ".", "", ""},
@@ -77,67 +124,168 @@ const std::vector<EditCase> kEditCases = {
     {R, "8", "3", "2", 2, "0", "", ""},
     {R, "8", "3", "2", 3, "0", "", ""},
     {R, "8", "3", "2", 2, "-0.0", "", ""},
-    // Root: a missing operand keeps the result.
+    {R, "8", "3", "2", 3, "-", "", ""},
+    // Root: a missing operand keeps the result, the user's own text.
     {R, "", "3", "5", 2, "3", "5", ""},
-    // Root: errors, in the order edited text, radicand, index.
-    {R, "", "0", "r", 1, "8", "r", "Floating point division by zero"},
-    {R, "y", "x", "r", 2, "abc", "r", "'abc' is not a valid floating point value"},
-    {R, "y", "x", "r", 2, "3", "r", "'y' is not a valid floating point value"},
-    {R, "8", "x", "r", 3, "9", "9", "'x' is not a valid floating point value"},
-    {R, "-8", "x", "r", 1, "-8", "r", "'x' is not a valid floating point value"},
+    {R, "", "", "", 3, "5", "5", ""},
+    // Root: errors, in the order edited text, radicand, index. An operand
+    // edit beside both operands empties the result first.
+    {R, "", "0", "r", 1, "8", "", kByZero},
+    {R, "8", "3", "2", 2, "00", "", ""},
+    {R, "8", "0.0", "2", 1, "9", "", kByZero},
+    {R, "y", "x", "r", 2, "abc", "", Unreadable("abc")},
+    {R, "y", "x", "r", 2, "3", "", Unreadable("y")},
+    {R, "-8", "x", "r", 1, "-8", "", Unreadable("x")},
+    {R, "81", "2", "9", 1, "x1", "", Unreadable("x1")},
+    {R, "7", "2", "2.64575131106459", 1, "被开方数", "", Unreadable("被开方数")},
+    {R, "7", "2", "2.64575131106459", 2, "根指数", "", Unreadable("根指数")},
+    {R, "1E4000", "3", "r", 2, "0.001", "", kOverflow},
+    // Root: an unreadable edited operand beside an empty one keeps the
+    // result, as a missing operand does.
+    {R, "", "", "mine", 1, "x", "mine", Unreadable("x")},
+    // Root: an error met by the user's own text in the root cell keeps it.
+    {R, "8", "x", "r", 3, "9", "9", Unreadable("x")},
+    {R, "8", "3", "", 3, "1.2.3", "1.2.3", Unreadable("1.2.3")},
 };
 
 TEST(RecordTableEdit, DerivedColumnRuleOfBothKinds) {
     for (const EditCase& c : kEditCases) {
-        SCOPED_TRACE(KindName(c.kind) + " [" + c.first + "|" + c.second + "|" + c.result +
-                     "] col " + std::to_string(c.column) + " := " + c.text);
+        for (bool typing : {false, true}) {
+            SCOPED_TRACE(KindName(c.kind) + " [" + c.first + "|" + c.second + "|" + c.result +
+                         "] col " + std::to_string(c.column) + " := " + c.text +
+                         (typing ? " (typing)" : ""));
+            RecordTable table(c.kind);
+            table.setCell(1, 1, c.first);
+            table.setCell(2, 1, c.second);
+            table.setCell(3, 1, c.result);
+            std::string error;
+            try {
+                if (typing)
+                    table.ApplyTypingEdit(c.column, 1, c.text);
+                else
+                    table.ApplyEdit(c.column, 1, c.text);
+            } catch (const NumberError& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, c.expectedError);
+            if (c.column != 3) {
+                EXPECT_EQ(table.cell(c.column, 1), c.text);
+            }
+            const std::string expected =
+                typing && c.whileTyping ? *c.whileTyping : c.expectedResult;
+            EXPECT_EQ(table.cell(3, 1), expected);
+            // Only the edited row changes.
+            EXPECT_EQ(table.cell(3, 2), "");
+        }
+    }
+}
+
+// Closing the editor rules on a half-typed operand as a finished edit does,
+// and changes nothing else.
+TEST(RecordTableEdit, ClosingTheEditorEmptiesAResultKeptWhileTyping) {
+    struct Case {
+        RecorderKind kind;
+        RecordTable::Row row;
+        int column;
+        std::string afterClose;
+    };
+    const Case cases[] = {
+        {P, {"-", "3", "8"}, 1, ""},   {P, {"2", "5-", "9"}, 2, ""},
+        {P, {"2", "3", "-"}, 3, "-"},   // the user's own text
+        {P, {"2", "3", "8"}, 2, "8"},   // a complete row
+        {P, {"x", "3", "8"}, 1, "8"},   // an error was ruled on at the keystroke
+        {P, {"", "-", "mine"}, 2, ""},  // as the keystroke already did
+        {R, {"-", "3", "r"}, 1, "r"},   // the root rule has no such case
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KindName(c.kind) + " [" + c.row[0] + "|" + c.row[1] + "|" + c.row[2] +
+                     "] col " + std::to_string(c.column));
         RecordTable table(c.kind);
-        table.setCell(1, 1, c.first);
-        table.setCell(2, 1, c.second);
-        table.setCell(3, 1, c.result);
+        table.setRow(2, c.row);
+        EXPECT_NO_THROW(table.FinishEdit(c.column, 2));
+        EXPECT_EQ(table.row(2), (RecordTable::Row{c.row[0], c.row[1], c.afterClose}));
+    }
+    RecordTable table(P);
+    EXPECT_NO_THROW(table.FinishEdit(1, 10));  // past the end: nothing
+}
+
+// A block paste writes a row's cells, then rules on the row once: an operand
+// pasted empty takes the old result with it, though the rule for the last
+// cell alone keeps a result beside a missing operand.
+TEST(RecordTableEdit, PastedCellsOfARowAreRuledOnTogether) {
+    struct Case {
+        RecorderKind kind;
+        RecordTable::Row before, pasted;
+        int first, last;
+        std::string result, error;
+    };
+    const Case cases[] = {
+        {P, {"2", "3", "8"}, {"", "5", "8"}, 1, 2, "", ""},
+        {R, {"8", "3", "2"}, {"", "5", "2"}, 1, 2, "", ""},
+        {P, {"2", "3", "8"}, {"", "5", "mine"}, 1, 3, "mine", ""},  // pasted, the user's own
+        {P, {"2", "3", "8"}, {"4", "2", "8"}, 1, 2, "16", ""},
+        {R, {"81", "2", "9"}, {"x1", "2", "9"}, 1, 2, "", Unreadable("x1")},
+        // The root rule reads the edited text first: the last cell pasted.
+        {R, {"7", "2", "2.6"}, {"被开方数", "根指数", "2.6"}, 1, 2, "", Unreadable("根指数")},
+        {P, {"2", "3", "8"}, {"2", "5-", "8"}, 2, 2, "", ""},
+        {P, {"", "3", "mine"}, {"", "4", "mine"}, 2, 2, "mine", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KindName(c.kind) + " [" + c.pasted[0] + "|" + c.pasted[1] + "|" + c.pasted[2] +
+                     "]");
+        RecordTable table(c.kind);
+        table.setRow(1, c.before);
+        for (int column = c.first; column <= c.last; ++column)
+            table.setCell(column, 1, c.pasted[static_cast<size_t>(column - 1)]);
         std::string error;
         try {
-            table.ApplyEdit(c.column, 1, c.text);
+            table.ApplyPastedCells(1, c.first, c.last);
         } catch (const NumberError& e) {
             error = e.what();
         }
-        EXPECT_EQ(error, c.expectedError);
-        if (c.column != 3) {
-            EXPECT_EQ(table.cell(c.column, 1), c.text);
-        }
-        EXPECT_EQ(table.cell(3, 1), c.expectedResult);
-        // Only the edited row changes.
-        EXPECT_EQ(table.cell(3, 2), "");
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(table.cell(1, 1), c.pasted[0]);
+        EXPECT_EQ(table.cell(2, 1), c.pasted[1]);
+        EXPECT_EQ(table.cell(3, 1), c.result);
     }
 }
 
 TEST(RecordTableEdit, TypingIntoACellRunsTheRuleAtEachKeystroke) {
     RecordTable power(P);
-    power.ApplyEdit(1, 4, "2");
+    power.ApplyTypingEdit(1, 4, "2");
     std::vector<std::string> seen;
     for (std::string typed : {"1", "10"}) {
-        power.ApplyEdit(2, 4, typed);
+        power.ApplyTypingEdit(2, 4, typed);
         seen.push_back(power.cell(3, 4));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"2", "1024"}));
 
+    // Retyping the base of 2, 3, 8 as -2: the power stands until the "2".
+    seen.clear();
+    power.ApplyTypingEdit(2, 4, "3");
+    for (std::string typed : {"-", "-2"}) {
+        power.ApplyTypingEdit(1, 4, typed);
+        seen.push_back(power.cell(3, 4));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"8", "-8"}));
+
     RecordTable root(R);
-    root.ApplyEdit(2, 1, "3");
+    root.ApplyTypingEdit(2, 1, "3");
     seen.clear();
     for (std::string typed : {"2", "27"}) {
-        root.ApplyEdit(1, 1, typed);
+        root.ApplyTypingEdit(1, 1, typed);
         seen.push_back(root.cell(3, 1));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"1.25992104989487", "3"}));
 }
 
-TEST(RecordTableEdit, ErrorLeavesTheEditedTextInPlace) {
+TEST(RecordTableEdit, ErrorLeavesTheEditedTextInPlaceAndNoResultBesideIt) {
     RecordTable root(R);
     root.setCell(2, 1, "0");
     root.setCell(3, 1, "old");
     EXPECT_THROW(root.ApplyEdit(1, 1, "8"), NumberError);
     EXPECT_EQ(root.cell(1, 1), "8");
-    EXPECT_EQ(root.cell(3, 1), "old");
+    EXPECT_EQ(root.cell(3, 1), "");
 }
 
 TEST(RecordTableKeys, FilterKeepsDigitsMinusPointAndBackspace) {

@@ -1,6 +1,6 @@
 // The main window: its controls at their places, tab order, the six
-// calculators from typed input to result or warning, error boxes that leave
-// the result alone, the menu commands and the about box, and the window set.
+// calculators from typed input to result or warning, warning and error boxes
+// that empty the result field, the menu commands and the about box, and the window set.
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -93,7 +93,6 @@ TEST_F(CalculatorWindowTest, EveryCalculatorFromTypedInputToResultOrWarning) {
         type(QString::fromUtf8(c.first), QString::fromUtf8(c.firstText));
         if (c.second)
             type(QString::fromUtf8(c.second), QString::fromUtf8(c.secondText));
-        const QString before = text(QString::fromUtf8(c.result));
         press(QString::fromUtf8(c.button));
         const auto boxes = platform_.takeBoxes();
         if (c.warning) {
@@ -101,7 +100,7 @@ TEST_F(CalculatorWindowTest, EveryCalculatorFromTypedInputToResultOrWarning) {
             EXPECT_EQ(boxes[0].icon, BoxIcon::Warning);
             EXPECT_EQ(boxes[0].caption, QStringLiteral("警告"));
             EXPECT_EQ(boxes[0].text, QString::fromUtf8(c.warning));
-            EXPECT_EQ(text(QString::fromUtf8(c.result)), before);
+            EXPECT_EQ(text(QString::fromUtf8(c.result)), QString());
         } else {
             EXPECT_TRUE(boxes.empty());
             EXPECT_EQ(text(QString::fromUtf8(c.result)), QString::fromUtf8(c.expected));
@@ -142,7 +141,7 @@ TEST_F(CalculatorWindowTest, EachInputFieldHasItsOwnPromptAndFilter) {
     }
 }
 
-TEST_F(CalculatorWindowTest, ErrorBoxLeavesTheResultAndTheWindowUsable) {
+TEST_F(CalculatorWindowTest, ErrorBoxEmptiesTheResultAndLeavesTheWindowUsable) {
     type(QStringLiteral("Fbase"), QStringLiteral("2"));
     type(QStringLiteral("Ftime"), QStringLiteral("10"));
     press(QStringLiteral("Fcal"));
@@ -167,13 +166,86 @@ TEST_F(CalculatorWindowTest, ErrorBoxLeavesTheResultAndTheWindowUsable) {
         EXPECT_EQ(boxes[0].icon, BoxIcon::Error);
         EXPECT_EQ(boxes[0].caption, QStringLiteral("Radexo"));
         EXPECT_EQ(boxes[0].text, QString::fromUtf8(e.message));
-        EXPECT_EQ(text(QStringLiteral("Fmi")), QStringLiteral("1024"));
+        EXPECT_EQ(text(QStringLiteral("Fmi")), QString());
     }
     // The window goes on working after the errors.
     find(form1_, QStringLiteral("Fbase"))->setText(QStringLiteral("3"));
     find(form1_, QStringLiteral("Ftime"))->setText(QStringLiteral("2"));
     press(QStringLiteral("Fcal"));
     EXPECT_EQ(text(QStringLiteral("Fmi")), QStringLiteral("9"));
+}
+
+// Notes the text of one field whenever a box shows.
+class FieldAtBoxPlatform : public ScriptedPlatform {
+public:
+    QLineEdit* field = nullptr;
+    QStringList seen;
+    void messageBox(BoxIcon icon, const QString& caption, const QString& text) override {
+        seen.append(field ? field->text() : QStringLiteral("(no field)"));
+        ScriptedPlatform::messageBox(icon, caption, text);
+    }
+};
+
+// In each of the six calculators, a result stands in its field only beside
+// the inputs it came from: a warning or an error empties the field before its
+// box shows.
+TEST_F(CalculatorWindowTest, AWarningOrAnErrorEmptiesTheResultBeforeItsBoxShows) {
+    struct Case {
+        const char* button;
+        const char* first;
+        const char* second;  // nullptr: a calculator of one input
+        const char* result;
+        const char* good[2];
+        const char* goodResult;
+        const char* bad[2];
+        const char* box;
+    };
+    const Case cases[] = {
+        {"Fcal", "Fbase", "Ftime", "Fmi", {"2", "0.5"}, "1.4142135623731", {"10", "400"},
+         "Floating point overflow."},
+        {"Fcal", "Fbase", "Ftime", "Fmi", {"2", "3"}, "8", {"0", "0"}, "底数和指数不能同时为0！"},
+        {"Fcal", "Fbase", "Ftime", "Fmi", {"2", "3"}, "8", {"-8", "0.5"},
+         "Invalid floating point operation."},
+        {"Acal", "Aextracted", nullptr, "Asqrt", {"2"}, "1.4142135623731", {"-1"},
+         "底数不能小于0！"},
+        {"Acal", "Aextracted", nullptr, "Asqrt", {"16"}, "4", {"1E400"}, "Floating point overflow."},
+        {"Bcal", "Bextracted", nullptr, "Bcoert", {"-8"}, "-2", {"1E400"},
+         "Floating point overflow."},
+        {"Bcal", "Bextracted", nullptr, "Bcoert", {"27"}, "3", {""}, "被开方数不能为空！"},
+        {"Ccal", "Cextracted", "Ctime", "Crt", {"16", "4"}, "2", {"-16", "4"},
+         "当根指数为偶数时，被开方数不能小于0！"},
+        {"Ccal", "Cextracted", "Ctime", "Crt", {"16", "4"}, "2", {"8", "00"},
+         "Floating point division by zero."},
+        {"Ccal", "Cextracted", "Ctime", "Crt", {"16", "4"}, "2", {"8", "0"}, "根指数不能为0！"},
+        {"Dcal", "Dbase", nullptr, "Dmi", {"-3"}, "9", {"1E200"}, "Floating point overflow."},
+        {"Dcal", "Dbase", nullptr, "Dmi", {"-3"}, "9", {"1-"},
+         "'1-' is not a valid floating point value."},
+        {"Ecal", "Ebase", nullptr, "Emi", {"-2"}, "-8", {""}, "底数不能为空！"},
+        {"Ecal", "Ebase", nullptr, "Emi", {"-2"}, "-8", {"1E200"}, "Floating point overflow."},
+    };
+    FieldAtBoxPlatform platform;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.bad[0] + (c.second ? " " : "") +
+                     (c.second ? c.bad[1] : ""));
+        QLineEdit* first = find(form1_, QString::fromUtf8(c.first));
+        QLineEdit* second = c.second ? find(form1_, QString::fromUtf8(c.second)) : nullptr;
+        platform.field = find(form1_, QString::fromUtf8(c.result));
+        first->setText(QString::fromUtf8(c.good[0]));
+        if (second)
+            second->setText(QString::fromUtf8(c.good[1]));
+        press(QString::fromUtf8(c.button));
+        ASSERT_EQ(platform.field->text(), QString::fromUtf8(c.goodResult));
+        first->setText(QString::fromUtf8(c.bad[0]));
+        if (second)
+            second->setText(QString::fromUtf8(c.bad[1]));
+        press(QString::fromUtf8(c.button));
+        const auto boxes = platform.takeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QString::fromUtf8(c.box));
+        EXPECT_EQ(platform.seen, QStringList{QString()});
+        EXPECT_EQ(platform.field->text(), QString());
+        platform.seen.clear();
+    }
 }
 
 TEST_F(CalculatorWindowTest, TabRunsThroughRootGroupThenPowerGroup) {

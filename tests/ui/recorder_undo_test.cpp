@@ -59,6 +59,40 @@ protected:
     }
 };
 
+// A result emptied because the operands typed cannot give one comes back
+// with the operands it came from, in one step: emptied at a keystroke (an
+// unreadable text) or when the editor closed (a power's half-typed base).
+TEST_P(RecorderUndoTest, UndoBringsBackTheResultWithTheOperandsItCameFrom) {
+    RecorderWindow* w = open();
+    fill(w, 9);
+    const auto before = rows(w);
+    ASSERT_FALSE(before[2][2].empty());
+    focusCell(w, 1, 3);
+    for (Qt::Key k : {Qt::Key_1, Qt::Key_Period, Qt::Key_Period})
+        QTest::keyClick(QApplication::focusWidget(), k);
+    Settle();
+    EXPECT_EQ(w->table().row(3), (RecordTable::Row{"1..", "2", ""}));
+    focusCell(w, 1, 6);  // closes the editor, which reports its text once more
+    EXPECT_EQ(platform_.takeBoxes().size(), 2u);
+    key(Qt::Key_Z);
+    EXPECT_EQ(rows(w), before);
+    EXPECT_EQ(grid(w)->model()->index(2, 3).data().toString().toStdString(), before[2][2]);
+
+    if (GetParam() != RecorderKind::Power)
+        return;
+    focusCell(w, 1, 4);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus);
+    Settle();
+    EXPECT_EQ(w->table().row(4), (RecordTable::Row{"-", "2", before[3][2]}));
+    focusCell(w, 2, 7);
+    EXPECT_EQ(w->table().row(4), (RecordTable::Row{"-", "2", ""}));
+    key(Qt::Key_Z);
+    EXPECT_EQ(rows(w), before);
+    EXPECT_EQ(grid(w)->model()->index(3, 3).data().toString().toStdString(), before[3][2]);
+    key(Qt::Key_Y);
+    EXPECT_EQ(w->table().row(4), (RecordTable::Row{"-", "2", ""}));
+}
+
 TEST_P(RecorderUndoTest, DeletingAllRowsIsTakenBackAndMadeAgain) {
     RecorderWindow* w = open();
     fill(w, 12);

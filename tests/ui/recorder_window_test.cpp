@@ -135,10 +135,12 @@ TEST_F(RecorderWindowTest, RootResultsFollowEveryKeystroke) {
     typeCell(w, 2, 1, QStringLiteral("3"));
     EXPECT_EQ(typeCell(w, 1, 1, QStringLiteral("27")),
               (std::vector<std::string>{"1.25992104989487", "3"}));
-    // The even index of a negative radicand keeps the result standing.
+    // The even index of a negative radicand has no root: the root of the
+    // odd index it replaces goes with it.
     EXPECT_EQ(typeCell(w, 1, 2, QStringLiteral("-8")), (std::vector<std::string>{"", ""}));
     EXPECT_EQ(typeCell(w, 2, 2, QStringLiteral("3")), std::vector<std::string>{"-2"});
-    EXPECT_EQ(typeCell(w, 2, 2, QStringLiteral("2")), std::vector<std::string>{"-2"});
+    EXPECT_EQ(typeCell(w, 2, 2, QStringLiteral("2")), std::vector<std::string>{""});
+    EXPECT_EQ(typeCell(w, 2, 2, QStringLiteral("5")), std::vector<std::string>{"-1.5157165665104"});
     // A zero typed anywhere clears it.
     EXPECT_EQ(typeCell(w, 3, 2, QStringLiteral("0")), std::vector<std::string>{""});
 }
@@ -192,7 +194,7 @@ TEST_F(RecorderWindowTest, RefusedCharactersNeverReachTheCell) {
     EXPECT_EQ(w->table().cell(3, 1), "2.25");
 }
 
-TEST_F(RecorderWindowTest, AnErrorInTheRuleShowsTheErrorBoxOnceAndKeepsTheText) {
+TEST_F(RecorderWindowTest, AnErrorInTheRuleShowsTheErrorBoxOnceAndEmptiesTheResult) {
     RecorderWindow* w = open(RecorderKind::Power);
     typeCell(w, 1, 1, QStringLiteral("-8"));
     select(w, 2, 1);
@@ -204,8 +206,10 @@ TEST_F(RecorderWindowTest, AnErrorInTheRuleShowsTheErrorBoxOnceAndKeepsTheText) 
     EXPECT_EQ(boxes[0].icon, BoxIcon::Error);
     EXPECT_EQ(boxes[0].caption, QStringLiteral("Radexo"));
     EXPECT_EQ(boxes[0].text, QStringLiteral("Invalid floating point operation."));
+    // The power of -8 and 0 does not stand beside -8 and .5.
     EXPECT_EQ(w->table().cell(2, 1), ".5");
-    EXPECT_EQ(w->table().cell(3, 1), "1");
+    EXPECT_EQ(w->table().cell(3, 1), "");
+    EXPECT_EQ(grid(w)->model()->index(0, 3).data().toString(), QString());
     // The editor stays open with the text; closing it runs the rule once
     // more, and the error with it.
     EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), QStringLiteral(".5"));
@@ -214,7 +218,59 @@ TEST_F(RecorderWindowTest, AnErrorInTheRuleShowsTheErrorBoxOnceAndKeepsTheText) 
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, BoxIcon::Error);
     EXPECT_EQ(w->table().cell(2, 1), ".5");
-    EXPECT_EQ(w->table().cell(3, 1), "1");
+    EXPECT_EQ(w->table().cell(3, 1), "");
+}
+
+// What each keystroke leaves in the result cell of a row, and what is left
+// once the editor closes: a result never outlives the operands it came from.
+TEST_F(RecorderWindowTest, AResultNeverStandsBesideOperandsItDidNotComeFrom) {
+    RecorderWindow* power = open(RecorderKind::Power);
+    typeCell(power, 1, 1, QStringLiteral("2"));
+    typeCell(power, 2, 1, QStringLiteral("3"));
+    ASSERT_EQ(power->table().cell(3, 1), "8");
+    // A base only half typed keeps the power while its editor is open ...
+    select(power, 1, 1);
+    type(QLatin1Char('-'));
+    EXPECT_EQ(power->table().cell(3, 1), "8");
+    // ... and loses it when the editor closes on it.
+    commit();
+    EXPECT_EQ(power->table().row(1), (RecordTable::Row{"-", "3", ""}));
+    EXPECT_EQ(grid(power)->model()->index(0, 3).data().toString(), QString());
+    // Leaving the cell by a click elsewhere closes the editor too.
+    typeCell(power, 1, 2, QStringLiteral("2"));
+    typeCell(power, 2, 2, QStringLiteral("4"));
+    select(power, 2, 2);
+    type(QLatin1Char('5'));
+    type(QLatin1Char('-'));
+    EXPECT_EQ(power->table().cell(3, 2), "32");
+    select(power, 1, 5);
+    EXPECT_EQ(power->table().row(2), (RecordTable::Row{"2", "5-", ""}));
+    // 0 and 0 have no power: the one of 0 and 5 goes.
+    typeCell(power, 1, 3, QStringLiteral("0"));
+    EXPECT_EQ(typeCell(power, 2, 3, QStringLiteral("5")), std::vector<std::string>{"0"});
+    EXPECT_EQ(typeCell(power, 2, 3, QStringLiteral("0")), std::vector<std::string>{""});
+    // An overflow shows the error box over an empty power cell.
+    typeCell(power, 1, 4, QStringLiteral("10"));
+    EXPECT_EQ(typeCell(power, 2, 4, QStringLiteral("5000")),
+              (std::vector<std::string>{"100000", "1E50", "1E500", ""}));
+    auto boxes = platform_.takeBoxes();
+    ASSERT_EQ(boxes.size(), 2u);  // the last keystroke, and the editor closing
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Floating point overflow."));
+    // The user's own text in the result cell of a row without operands stays.
+    EXPECT_EQ(typeCell(power, 3, 6, QStringLiteral("7")), std::vector<std::string>{"7"});
+    EXPECT_EQ(power->table().cell(3, 6), "7");
+
+    RecorderWindow* root = open(RecorderKind::Root);
+    typeCell(root, 1, 1, QStringLiteral("81"));
+    typeCell(root, 2, 1, QStringLiteral("2"));
+    ASSERT_EQ(root->table().cell(3, 1), "9");
+    // An unreadable radicand: the error box, and no root of 81 beside it.
+    EXPECT_EQ(typeCell(root, 1, 1, QStringLiteral("8..")),
+              (std::vector<std::string>{"2.82842712474619", "2.82842712474619", ""}));
+    boxes = platform_.takeBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("'8..' is not a valid floating point value."));
+    EXPECT_EQ(root->table().row(1), (RecordTable::Row{"8..", "2", ""}));
 }
 
 TEST_F(RecorderWindowTest, SelectedCellIsTheCurrentRow) {
@@ -387,6 +443,26 @@ TEST_F(RecorderWindowTest, NumberColumnHidesAndShowsAndShowingResetsTheWidths) {
     Press(w, Qt::Key_S, Qt::AltModifier);
     EXPECT_EQ(w->table().colWidths(), (std::array<Whole, 4>{30, 120, 120, 180}));
     EXPECT_EQ(columns->sectionSize(0), 30);
+}
+
+// A record file's rows are shown as the file holds them, a result beside
+// operands it did not come from included, until the row is edited.
+TEST_F(RecorderWindowTest, AFilesResultStandsAsReadUntilItsRowIsEdited) {
+    const QString file = path("stale.kfini");
+    write(file,
+          "[main]\r\nRowCount=3\r\n[1]\r\n1=x1\r\n2=2\r\n3=9\r\n"
+          "[2]\r\n1=-8\r\n2=2\r\n3=-2\r\n");
+    RecorderWindow* w = open(RecorderKind::Root);
+    platform_.answerOpen(file);
+    Press(w, Qt::Key_F5);
+    EXPECT_TRUE(platform_.takeBoxes().empty());
+    EXPECT_EQ(w->table().row(1), (RecordTable::Row{"x1", "2", "9"}));
+    EXPECT_EQ(w->table().row(2), (RecordTable::Row{"-8", "2", "-2"}));
+    EXPECT_EQ(typeCell(w, 2, 1, QStringLiteral("3")), std::vector<std::string>{""});
+    const auto boxes = platform_.takeBoxes();
+    ASSERT_EQ(boxes.size(), 2u);  // the keystroke, and the editor closing
+    EXPECT_EQ(boxes[0].text, QStringLiteral("'x1' is not a valid floating point value."));
+    EXPECT_EQ(typeCell(w, 2, 2, QStringLiteral("4")), std::vector<std::string>{""});
 }
 
 TEST_F(RecorderWindowTest, ShowingAfterOpeningAFileResetsOnlyTheWidths) {
