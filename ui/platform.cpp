@@ -24,17 +24,21 @@ Platform* gPlatform = nullptr;
 
 QPointer<QWidget> gBoxOwner;
 
-// The program's settings, read when first needed.
+// The program's settings, read when first needed; none when the system
+// names no folder for them.
 std::unique_ptr<QSettings> gSettings;
+bool gSettingsRead = false;
 
-QSettings& Settings() {
-    if (!gSettings) {
+QSettings* Settings() {
+    if (!gSettingsRead) {
+        gSettingsRead = true;
         const QString home =
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-        gSettings = std::make_unique<QSettings>(home + QStringLiteral("/radexo/radexo.conf"),
-                                                QSettings::IniFormat);
+        if (!home.isEmpty())
+            gSettings = std::make_unique<QSettings>(home + QStringLiteral("/radexo/radexo.conf"),
+                                                    QSettings::IniFormat);
     }
-    return *gSettings;
+    return gSettings.get();
 }
 
 QString FolderKey(const QString& kind) {
@@ -229,9 +233,10 @@ QString DialogFolderKind(const FileDialog& dialog) {
 }
 
 QString DialogFolder(const QString& kind) {
-    if (kind.isEmpty())
+    QSettings* settings = Settings();
+    if (kind.isEmpty() || !settings)
         return {};
-    const QVariant folder = Settings().value(FolderKey(kind));
+    const QVariant folder = settings->value(FolderKey(kind));
     if (!folder.canConvert<QString>())
         return {};
     const QString path = folder.toString();
@@ -242,20 +247,21 @@ QString DialogFolder(const QString& kind) {
 }
 
 void RememberDialogFolder(const QString& kind, const QString& folder) {
-    if (kind.isEmpty() || folder.isEmpty())
+    QSettings* settings = Settings();
+    if (kind.isEmpty() || folder.isEmpty() || !settings)
         return;
-    QSettings& settings = Settings();
-    if (settings.value(FolderKey(kind)).toString() == folder)
+    if (settings->value(FolderKey(kind)).toString() == folder)
         return;
-    settings.setValue(FolderKey(kind), folder);
+    settings->setValue(FolderKey(kind), folder);
     // Written at once (through a temporary file renamed over the old one);
     // a settings file that cannot be written leaves the folder remembered
     // for this run only.
-    settings.sync();
+    settings->sync();
 }
 
 void ReloadDialogFolders() {
     gSettings.reset();
+    gSettingsRead = false;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 #include <limits>
@@ -65,28 +66,35 @@ QPoint PlaceBeside(const QRect& screen, const QList<QRect>& taken, const QSize& 
 }
 
 void PlaceBeside(QWidget* window, const QList<const QWidget*>& others) {
-    QList<QRect> taken;
-    QScreen* screen = nullptr;
-    // The frame around a client area, as the others show it.
-    QMargins frame;
-    for (const QWidget* other : others) {
-        if (!other || !other->isVisible())
-            continue;
-        taken << other->frameGeometry();
-        if (!screen)
-            screen = other->screen();
-        const QRect outer = other->frameGeometry();
-        const QRect inner = other->geometry();
-        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    }
-    if (!screen)
-        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen || taken.isEmpty())
+    QList<const QWidget*> shown;
+    for (const QWidget* other : others)
+        if (other && other->isVisible())
+            shown << other;
+    if (shown.isEmpty())
         return;
-    // A window not yet on screen has no frame yet: it gets the others'.
-    const QSize size =
-        window->isVisible() ? window->frameGeometry().size() : window->size().grownBy(frame);
+    // The frame around a client area, as the others show it. Before the
+    // event loop has run, a window manager has not told it yet: a title bar
+    // is assumed then (the offscreen platform's windows have none unless it
+    // is told to give them frames).
+    const QRect outer = shown.front()->frameGeometry();
+    const QRect inner = shown.front()->geometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.isNull() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        frame.setTop(window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    QList<QRect> taken;
+    for (const QWidget* other : shown) {
+        const QRect known = other->frameGeometry();
+        taken << (known == other->geometry() ? known.marginsAdded(frame) : known);
+    }
+    QScreen* screen = shown.front()->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize size = window->isVisible() && window->frameGeometry() != window->geometry()
+                           ? window->frameGeometry().size()
+                           : window->size().grownBy(frame);
     window->move(PlaceBeside(screen->availableGeometry(), taken, size));
 }
 
