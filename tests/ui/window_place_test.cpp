@@ -21,6 +21,7 @@
 #include "ui/approximation_window.h"
 #include "ui/calculator_window.h"
 #include "ui/platform.h"
+#include "ui/print_commands.h"
 #include "ui/window_place.h"
 
 namespace radexo::ui::test {
@@ -259,6 +260,33 @@ TEST_F(WindowPlaceTest, DialogsStartInTheFolderTheirKindUsedLast) {
     platform_.answerOpen(std::nullopt);
     command(windows().form2(), "reading");
     EXPECT_EQ(platform_.dialogs().back().startFolder, QString());
+}
+
+// Each kind of file keeps its own folder: the kind is the first extension of
+// the dialog's filter unless the dialog names one.
+TEST(DialogFolderKindTest, TheFirstExtensionOfTheFilterNamesTheKind) {
+    const struct {
+        QString filter;
+        QString kind;
+    } cases[] = {
+        {QStringLiteral("乘方记录文件(*.cfini)|*.cfini|数据文件(*.ini)|*.ini"), "cfini"},
+        {QStringLiteral("开方记录文件(*.kfini)|*.kfini|配置文件(*.ini)|*.ini"), "kfini"},
+        {QStringLiteral("求根结果文件(*.rtresult)|*.rtresult|文本文件(*.txt)|*.txt"), "rtresult"},
+        {QStringLiteral("CSV文件(*.csv)|*.csv"), "csv"},
+        {PdfFileDialog().filter, "pdf"},
+        {QStringLiteral("PNG图片(*.png)|*.png|SVG图片(*.svg)|*.svg"), "png"},
+        {QStringLiteral("图片(*.PNG;*.jpg)|*.PNG;*.jpg"), "png"},
+        {QString(), ""},
+    };
+    for (const auto& c : cases) {
+        FileDialog dialog;
+        dialog.filter = c.filter;
+        EXPECT_EQ(DialogFolderKind(dialog), c.kind) << c.filter.toStdString();
+    }
+    FileDialog named;
+    named.filter = cases[0].filter;
+    named.folderKind = QStringLiteral("records");
+    EXPECT_EQ(DialogFolderKind(named), QStringLiteral("records"));
 }
 
 // Settings that cannot be read or written cost the remembered folders and
