@@ -81,5 +81,18 @@ if(TARGET window_rendering_test)
                          PROPERTIES ENVIRONMENT "RADEXO_TEST_SCALE=1.5")
 endif()
 
+# The manuals' paragraphs fit at one and a half and at twice the pixels too,
+# and with the text font's second choice (a desktop without the first).
+if(TARGET help_window_test)
+    foreach(scale 1.5 2)
+        gtest_discover_tests(help_window_test TEST_PREFIX "scale_${scale}." DISCOVERY_MODE PRE_TEST
+                             TEST_FILTER "*EveryParagraphFits*"
+                             PROPERTIES ENVIRONMENT "RADEXO_TEST_SCALE=${scale}")
+    endforeach()
+    gtest_discover_tests(help_window_test TEST_PREFIX "sans." DISCOVERY_MODE PRE_TEST
+                         TEST_FILTER "*EveryParagraphFits*"
+                         PROPERTIES ENVIRONMENT "RADEXO_TEST_TEXT_FONT=Noto Sans CJK SC")
+endif()
+
 # The icons and the installation: program, icon, desktop entry, metainfo, .deb.
 include(cmake/desktop.cmake)

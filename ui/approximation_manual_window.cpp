@@ -12,7 +12,8 @@ using namespace help;
 namespace {
 
 constexpr int kClientWidth = 683;
-constexpr int kClientHeight = 330;
+// The results group has room for six topics, the picture and printing among them.
+constexpr int kClientHeight = 360;
 
 // One topic: its teal heading, then its explanation.
 QString Topic(const QString& heading, const QString& text, const QColor& colour = kTeal) {
@@ -61,7 +62,7 @@ void TForm51::createControls() {
                                                      "单击“开始求根”；方根为有理数时会提示不能逼近。")))});
 
     QGroupBox* results = MakeGroup(this, QStringLiteral("results"), QStringLiteral("管理求根结果"),
-                                   16, 123, 649, 117);
+                                   16, 123, 649, 147);
     const QString menu = QStringLiteral("单击“求根结果”菜单中的");
     StackInGroup(
         results,
@@ -79,10 +80,18 @@ void TForm51::createControls() {
          MakeParagraph(results, QStringLiteral("add"),
                        Topic(QStringLiteral("添加求根结果："),
                              menu + QStringLiteral("“添加”（F6），选择一个rtresult或txt文件，把"
-                                                   "其中的结果添加到当前结果的后面。")))});
+                                                   "其中的结果添加到当前结果的后面。"))),
+         MakeParagraph(results, QStringLiteral("picture"),
+                       Topic(QStringLiteral("逼近图示："),
+                             QStringLiteral("“求根结果”菜单中的“逼近图示”（F9）把光标所在的"
+                                            "一次求根画成图，可以保存为图片。"))),
+         MakeParagraph(results, QStringLiteral("printing"),
+                       Topic(QStringLiteral("打印求根结果："),
+                             QStringLiteral("“求根结果”菜单中的“打印预览…”“打印…”（Ctrl+P）"
+                                            "“导出PDF…”。")))});
 
     QGroupBox* extension = MakeGroup(this, QStringLiteral("extension"),
-                                     QStringLiteral("扩展名说明"), 16, 249, 649, 65);
+                                     QStringLiteral("扩展名说明"), 16, 279, 649, 65);
     StackInGroup(
         extension,
         {MakeParagraph(extension, QStringLiteral("rtresult"),

@@ -15,6 +15,7 @@
 
 #include "core/safe_file_writer.h"
 #include "ui/utf8.h"
+#include "ui/window_place.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
@@ -176,6 +177,8 @@ ApproximationPictureWindow::ApproximationPictureWindow(QWidget* parent)
     layout->addWidget(scroll_, 1);
     layout->addLayout(bottom);
     resize(kDefaultWidth + 40, 560);
+    // Beside the window whose memo it draws, not at the screen's corner.
+    PlaceBeside(this, {parent});
 
     saveDialog_.filter = QStringLiteral("PNG图片(*.png)|*.png|SVG图片(*.svg)|*.svg");
     saveDialog_.defaultExtension = QStringLiteral("png");

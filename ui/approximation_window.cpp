@@ -153,6 +153,11 @@ void TForm2::createMenus() {
     // Beyond the window's own commands, after them.
     results->addSeparator();
     results->addAction(showpicture_);
+    // The memo's print commands, the same actions as in its context menu.
+    results->addSeparator();
+    results->addAction(printpreview_);
+    results->addAction(print_);
+    results->addAction(exportpdf_);
 }
 
 void TForm2::placeControls() {

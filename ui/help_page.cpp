@@ -129,6 +129,17 @@ int GroupContentBottom(const QGroupBox* group) {
     return GroupPart(group, QStyle::SC_GroupBoxFrame).bottom() - 1;
 }
 
+int FitGroupToContents(QGroupBox* group) {
+    constexpr int kBelowText = 3;
+    int contentsBottom = GroupContentTop(group) - 1;
+    for (const QLabel* paragraph : group->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        contentsBottom = std::max(contentsBottom, paragraph->geometry().bottom());
+    // The frame's margin below the room for text stays as the style has it.
+    const int margin = group->height() - 1 - GroupContentBottom(group);
+    group->resize(group->width(), contentsBottom + 1 + kBelowText + margin);
+    return group->geometry().bottom() + 1;
+}
+
 void StackInGroup(QGroupBox* group, const QList<QLabel*>& paragraphs) {
     group->ensurePolished();
     int top = GroupContentTop(group);

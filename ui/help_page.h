@@ -56,6 +56,11 @@ void PlaceParagraph(QLabel* paragraph, int left, int top, int width);
 // wide as the group allows.
 void StackInGroup(QGroupBox* group, const QList<QLabel*>& paragraphs);
 
+// Makes a group just tall enough for the paragraphs stacked in it, its frame
+// closing a few pixels below the last one; returns the group's new bottom
+// edge (the parent's coordinate just below the group).
+int FitGroupToContents(QGroupBox* group);
+
 // The room a group leaves for its contents below the caption: the top of the
 // first paragraph and the lowest bottom a paragraph may reach.
 int GroupContentTop(const QGroupBox* group);

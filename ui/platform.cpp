@@ -1,10 +1,15 @@
 #include "ui/platform.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
+#include <memory>
 
 namespace radexo::ui {
 
@@ -16,6 +21,29 @@ QtPlatform& DefaultPlatform() {
 }
 
 Platform* gPlatform = nullptr;
+
+QPointer<QWidget> gBoxOwner;
+
+// The program's settings, read when first needed; none when the system
+// names no folder for them.
+std::unique_ptr<QSettings> gSettings;
+bool gSettingsRead = false;
+
+QSettings* Settings() {
+    if (!gSettingsRead) {
+        gSettingsRead = true;
+        const QString home =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        if (!home.isEmpty())
+            gSettings = std::make_unique<QSettings>(home + QStringLiteral("/radexo/radexo.conf"),
+                                                    QSettings::IniFormat);
+    }
+    return gSettings.get();
+}
+
+QString FolderKey(const QString& kind) {
+    return QStringLiteral("DialogFolders/") + kind;
+}
 
 struct NameFilter {
     QString qtFilter;   // "描述(*.ext)" as QFileDialog shows it
@@ -52,7 +80,7 @@ std::optional<QString> RunFileDialog(FileDialog& dialogState, QFileDialog::Accep
     for (const NameFilter& f : filters)
         qtFilters.append(f.qtFilter);
 
-    QFileDialog dialog(nullptr);
+    QFileDialog dialog(BoxParent());
     dialog.setAcceptMode(mode);
     // An open dialog takes only files that exist, so a mistyped name cannot
     // stand for an empty file.
@@ -76,9 +104,12 @@ std::optional<QString> RunFileDialog(FileDialog& dialogState, QFileDialog::Accep
                          if (addSuffix)
                              dialog.setDefaultSuffix(suffixFor(int(qtFilters.indexOf(chosen))));
                      });
+    if (!dialogState.startFolder.isEmpty())
+        dialog.setDirectory(dialogState.startFolder);
     if (!dialogState.fileName.isEmpty()) {
         const QFileInfo last(dialogState.fileName);
-        dialog.setDirectory(last.absolutePath());
+        if (dialogState.startFolder.isEmpty())
+            dialog.setDirectory(last.absolutePath());
         dialog.selectFile(last.fileName());
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -90,6 +121,22 @@ std::optional<QString> RunFileDialog(FileDialog& dialogState, QFileDialog::Accep
 }
 
 }  // namespace
+
+QWidget* BoxParent() {
+    if (gBoxOwner)
+        return gBoxOwner->window();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return nullptr;
+}
+
+BoxOwner::BoxOwner(QWidget* window) : before_(gBoxOwner) {
+    gBoxOwner = window;
+}
+
+BoxOwner::~BoxOwner() {
+    gBoxOwner = before_;
+}
 
 Platform& CurrentPlatform() {
     return gPlatform ? *gPlatform : DefaultPlatform();
@@ -111,19 +158,20 @@ void QtPlatform::messageBox(BoxIcon icon, const QString& caption, const QString&
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(qtIcon, caption, shown, QMessageBox::Ok);
+    QMessageBox box(qtIcon, caption, shown, QMessageBox::Ok, BoxParent());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 bool QtPlatform::question(const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok | QMessageBox::Cancel);
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    BoxParent());
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Ok;
 }
 
 SaveChoice QtPlatform::saveQuestion(const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Question, caption, text);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, BoxParent());
     box.setTextFormat(Qt::PlainText);
     QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
@@ -172,18 +220,72 @@ void ShowErrorBox(const QString& message) {
     CurrentPlatform().messageBox(BoxIcon::Error, kApplicationTitle, ErrorBoxText(message));
 }
 
-std::optional<QString> AskOpenFileName(FileDialog& dialog) {
-    std::optional<QString> name = CurrentPlatform().openFileName(dialog);
-    if (name)
+QString DialogFolderKind(const FileDialog& dialog) {
+    if (!dialog.folderKind.isEmpty())
+        return dialog.folderKind;
+    // "描述(*.ext)|*.ext|...": the first pattern names the kind.
+    const QStringList parts = dialog.filter.split(QLatin1Char('|'));
+    QString pattern = parts.size() > 1 ? parts[1] : QString();
+    pattern = pattern.section(QLatin1Char(';'), 0, 0).trimmed();
+    if (pattern.startsWith(QStringLiteral("*.")))
+        pattern = pattern.mid(2);
+    return pattern.toLower();
+}
+
+QString DialogFolder(const QString& kind) {
+    QSettings* settings = Settings();
+    if (kind.isEmpty() || !settings)
+        return {};
+    const QVariant folder = settings->value(FolderKey(kind));
+    if (!folder.canConvert<QString>())
+        return {};
+    const QString path = folder.toString();
+    // A folder since removed, or a value that is no folder, is not used.
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || !QFileInfo(path).isDir())
+        return {};
+    return path;
+}
+
+void RememberDialogFolder(const QString& kind, const QString& folder) {
+    QSettings* settings = Settings();
+    if (kind.isEmpty() || folder.isEmpty() || !settings)
+        return;
+    if (settings->value(FolderKey(kind)).toString() == folder)
+        return;
+    settings->setValue(FolderKey(kind), folder);
+    // Written at once (through a temporary file renamed over the old one);
+    // a settings file that cannot be written leaves the folder remembered
+    // for this run only.
+    settings->sync();
+}
+
+void ReloadDialogFolders() {
+    gSettings.reset();
+    gSettingsRead = false;
+}
+
+namespace {
+
+template <class Ask>
+std::optional<QString> AskFileName(FileDialog& dialog, Ask ask) {
+    const QString kind = DialogFolderKind(dialog);
+    dialog.startFolder = DialogFolder(kind);
+    std::optional<QString> name = ask(dialog);
+    if (name) {
         dialog.fileName = *name;
+        RememberDialogFolder(kind, QFileInfo(*name).absolutePath());
+    }
     return name;
 }
 
+}  // namespace
+
+std::optional<QString> AskOpenFileName(FileDialog& dialog) {
+    return AskFileName(dialog, [](FileDialog& d) { return CurrentPlatform().openFileName(d); });
+}
+
 std::optional<QString> AskSaveFileName(FileDialog& dialog) {
-    std::optional<QString> name = CurrentPlatform().saveFileName(dialog);
-    if (name)
-        dialog.fileName = *name;
-    return name;
+    return AskFileName(dialog, [](FileDialog& d) { return CurrentPlatform().saveFileName(d); });
 }
 
 }  // namespace radexo::ui

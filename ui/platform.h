@@ -8,7 +8,9 @@
 // box; the program goes on.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -16,7 +18,8 @@
 namespace radexo::ui {
 
 // One open or save dialog of a window. It keeps the name chosen the previous
-// time and starts with it.
+// time and starts with it, in the folder last used by a dialog of its kind
+// (remembered across runs, see DialogFolder).
 struct FileDialog {
     // Alternating descriptions and patterns: "求根结果文件(*.rtresult)|*.rtresult|...".
     QString filter;
@@ -27,6 +30,12 @@ struct FileDialog {
     bool appendExtension = true;
     int filterIndex = 0;  // the selected entry of the filter list
     QString fileName;     // the name chosen last time; empty at first
+    // The kind of file the dialog is for; dialogs of one kind share their
+    // folder. Empty: the first extension of the filter ("cfini", "csv").
+    QString folderKind;
+    // Set when the dialog is asked for: the folder it starts in, or empty
+    // for the folder of fileName.
+    QString startFolder;
 };
 
 // How a box looks; the caption and the text are given by the caller.
@@ -35,10 +44,28 @@ enum class BoxIcon { Warning, Information, Error };
 // The answers to "save the changes first?": 保存, 不保存, 取消.
 enum class SaveChoice { Save, Discard, Cancel };
 
+// Boxes and dialogs are parented on the window whose command raised them, so
+// they open centred on it: the window of the innermost BoxOwner alive, else
+// the active window (the one the user's key or click went to), else none.
+QWidget* BoxParent();
+
+// While it lives, boxes and dialogs are parented on `window`: for work done
+// on a window's behalf while another is active (files opened at start).
+class BoxOwner {
+public:
+    explicit BoxOwner(QWidget* window);
+    ~BoxOwner();
+    BoxOwner(const BoxOwner&) = delete;
+    BoxOwner& operator=(const BoxOwner&) = delete;
+
+private:
+    QPointer<QWidget> before_;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
-    // A modal box owned by the application with one OK button.
+    // A modal box with one OK button, on BoxParent().
     virtual void messageBox(BoxIcon icon, const QString& caption, const QString& text) = 0;
     // A modal box with OK and Cancel and the information icon; true for OK.
     virtual bool question(const QString& caption, const QString& text) = 0;
@@ -81,8 +108,21 @@ void ShowErrorBox(const QString& message);
 // The text the standard error box shows for a message.
 QString ErrorBoxText(const QString& message);
 
-// File dialogs through the current platform; the confirmed name is also kept
-// in the dialog for the next time.
+// The folder last used by dialogs of a kind ("cfini", "kfini", "csv", "pdf",
+// "png", "rtresult"), empty when none was. Kept in the program's settings
+// ($XDG_CONFIG_HOME/radexo/radexo.conf): a settings file that is missing,
+// unreadable or unwritable only means no folder is remembered.
+QString DialogFolder(const QString& kind);
+void RememberDialogFolder(const QString& kind, const QString& folder);
+// The kind a dialog's folder is kept under.
+QString DialogFolderKind(const FileDialog& dialog);
+// Forgets what was read from the settings, so the next question reads them
+// again (as a new run of the program would).
+void ReloadDialogFolders();
+
+// File dialogs through the current platform, started in the folder last used
+// by their kind; the confirmed name is also kept in the dialog for the next
+// time, and its folder for the dialogs of its kind.
 std::optional<QString> AskOpenFileName(FileDialog& dialog);
 std::optional<QString> AskSaveFileName(FileDialog& dialog);
 

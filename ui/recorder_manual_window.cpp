@@ -27,10 +27,25 @@ QString Plain(const QString& text) {
 }
 
 // A group holding one paragraph.
-void Group(QWidget* parent, const QString& name, const QString& caption, int left, int top,
-           int width, int height, const QString& blocks) {
+QGroupBox* Group(QWidget* parent, const QString& name, const QString& caption, int left, int top,
+                 int width, int height, const QString& blocks) {
     QGroupBox* group = MakeGroup(parent, name, caption, left, top, width, height);
     StackInGroup(group, {MakeParagraph(group, name + QStringLiteral("text"), blocks)});
+    return group;
+}
+
+// The right column: groups one below the other, each as tall as its text,
+// so the column's last group and the closing note stay inside the window
+// whatever the fonts make of the lines.
+constexpr int kRightLeft = 683;
+constexpr int kRightWidth = 259;
+constexpr int kColumnGap = 8;
+
+int RightGroup(QWidget* parent, const QString& name, const QString& caption, int top,
+               const QString& blocks) {
+    return FitGroupToContents(
+               Group(parent, name, caption, kRightLeft, top, kRightWidth, 100, blocks)) +
+           kColumnGap;
 }
 
 }  // namespace
@@ -126,32 +141,39 @@ void TForm52::createControls() {
               "它的标题和简介。")));
 
     // The right column.
-    Group(this, QStringLiteral("batch"), QStringLiteral("批量输入数据"), 683, 82, 259, 255,
-          Plain(QStringLiteral("“数据”菜单有“底数”和“指数”两个子菜单（在开方记录器中分别填写被"
-                               "开方数列和根指数列），各有两个命令：")) +
-              Plain(QStringLiteral("（1）“批量添加值”（底数Shift+F7，指数Shift+F10）：输入一个值和"
-                                   "起始行、结束行，把这个值填入其间的每一行；")) +
-              Plain(QStringLiteral("（2）“递增添加值”（底数Shift+F8，指数Shift+F11）：输入基数、"
-                                   "递增符号（+、-、×、÷）、递增值和起始行、结束行，起始行填入"
-                                   "基数，以下各行由上一行与递增值运算得出；成功后须重新选择"
-                                   "符号和递增值。")) +
-              Plain(QStringLiteral("起始行和结束行不能为0或大于总行数。")) +
-              Plain(QStringLiteral("填写后，整个表格的幂（开方根）重新计算，负底数（被开方数）"
-                                   "配偶数指数的行除外。")));
+    int top = RightGroup(
+        this, QStringLiteral("batch"), QStringLiteral("批量输入数据"), 82,
+        Plain(QStringLiteral("“数据”菜单有“底数”和“指数”两个子菜单（在开方记录器中分别填写被"
+                             "开方数列和根指数列），各有两个命令：")) +
+            Plain(QStringLiteral("（1）“批量添加值”（底数Shift+F7，指数Shift+F10）：输入一个值和"
+                                 "起始行、结束行，把这个值填入其间的每一行；")) +
+            Plain(QStringLiteral("（2）“递增添加值”（底数Shift+F8，指数Shift+F11）：输入基数、"
+                                 "递增符号（+、-、×、÷）、递增值和起始行、结束行，起始行填入"
+                                 "基数，以下各行由上一行与递增值运算得出；成功后须重新选择"
+                                 "符号和递增值。")) +
+            Plain(QStringLiteral("起始行和结束行不能为0或大于总行数。")) +
+            Plain(QStringLiteral("填写后，整个表格的幂（开方根）重新计算，负底数（被开方数）"
+                                 "配偶数指数的行除外。")));
 
-    Group(this, QStringLiteral("properties"), QStringLiteral("更改标题或简介"), 683, 344, 259, 84,
-          Plain(QStringLiteral("单击“文件”菜单中的“属性”（F8），修改记录的标题和简介后单击"
-                               "“确定”。")) +
-              Note(QStringLiteral("注意：更改后的简介会显示在表格下方的状态栏中。")));
+    top =
+        RightGroup(this, QStringLiteral("properties"), QStringLiteral("更改标题或简介"), top,
+                   Plain(QStringLiteral("单击“文件”菜单中的“属性”（F8），修改记录的标题和简介后单击"
+                                        "“确定”。")) +
+                       Note(QStringLiteral("注意：更改后的简介会显示在表格下方的状态栏中。")));
 
-    Group(this, QStringLiteral("saverecords"), QStringLiteral("保存记录"), 683, 436, 259, 74,
-          Plain(QStringLiteral("单击“文件”菜单中的“保存”（F3），选择文件名和保存类型。建议保存为"
-                               "cfini或kfini文件，以免记录被无意中修改。")));
+    top =
+        RightGroup(this, QStringLiteral("saverecords"), QStringLiteral("保存记录"), top,
+                   Plain(QStringLiteral("单击“文件”菜单中的“保存”（F3），选择文件名和保存类型。建议"
+                                        "保存为cfini或kfini文件，以免记录被无意中修改。")));
 
-    Group(this, QStringLiteral("openrecords"), QStringLiteral("读取已保存的记录"), 683, 518, 259,
-          74,
-          Plain(QStringLiteral("单击“文件”菜单中的“打开”（F5），选择已保存的记录文件，其中的记录"
-                               "连同格式、标题和简介会替换当前表格的内容。")));
+    top =
+        RightGroup(this, QStringLiteral("openrecords"), QStringLiteral("读取已保存的记录"), top,
+                   Plain(QStringLiteral("单击“文件”菜单中的“打开”（F5），选择已保存的记录文件，其中"
+                                        "的记录连同格式、标题和简介会替换当前表格的内容。")));
+
+    top = RightGroup(this, QStringLiteral("printing"), QStringLiteral("打印记录"), top,
+                     Plain(QStringLiteral("打印表格：“文件”菜单中的“打印预览…”“打印…”（Ctrl+P）"
+                                          "“导出PDF…”。")));
 
     QLabel* closing = MakeParagraph(
         this, QStringLiteral("statusnote"),
@@ -159,12 +181,7 @@ void TForm52::createControls() {
             Run(QStringLiteral("记录的行数、表格高度和宽度、行高、列宽和简介都显示在表格下方的状态"
                                "栏中。"),
                 kBlue)));
-    PlaceParagraph(closing, 686, 604, 252);
-
-    QLabel* printing = MakeParagraph(
-        this, QStringLiteral("printing"),
-        Plain(QStringLiteral("打印表格：“文件”菜单中的“打印预览…”“打印…”（Ctrl+P）“导出PDF…”。")));
-    PlaceParagraph(printing, 686, closing->geometry().bottom() + 1, 252);
+    PlaceParagraph(closing, kRightLeft + 3, top, kRightWidth - 7);
 }
 
 }  // namespace radexo::ui

@@ -16,6 +16,7 @@
 #include "ui/recorder_window.h"
 #include "ui/row_range_dialogs.h"
 #include "ui/single_value_prompt.h"
+#include "ui/window_place.h"
 #include "ui/window_style.h"
 
 namespace radexo::ui {
@@ -140,11 +141,15 @@ void WindowSet::showMainWindow() {
 }
 
 void WindowSet::openFiles(const std::vector<std::string>& paths) {
+    // Each window a file opens stands beside the main window and the windows
+    // opened before it.
+    QList<const QWidget*> placed{form1_};
     for (const std::string& path : paths) {
         StartWindow target;
         try {
             target = WindowForStartFile(path);
         } catch (const std::exception& refused) {
+            const BoxOwner owner(form1_);
             ShowErrorBox(QString::fromUtf8(refused.what()));
             continue;
         }
@@ -152,21 +157,30 @@ void WindowSet::openFiles(const std::vector<std::string>& paths) {
         // would not survive a round trip through a QString.
         QWidget* shown = nullptr;
         switch (target) {
-            case StartWindow::Approximation:
+            case StartWindow::Approximation: {
+                // What goes wrong is said on the window the file was for.
+                const BoxOwner owner(form2());
                 form2()->OpenFile(path);
                 shown = form2();
                 break;
+            }
             case StartWindow::PowerRecorder:
             case StartWindow::RootRecorder: {
                 RecorderWindow* opened =
                     recorder(target == StartWindow::PowerRecorder ? RecorderKind::Power
                                                                   : RecorderKind::Root);
+                const BoxOwner owner(opened);
                 opened->OpenFile(path);
                 shown = opened;
                 break;
             }
         }
+        const bool wasShown = shown->isVisible();
         ShowAndRaise(shown);
+        if (!wasShown) {
+            PlaceBeside(shown, placed);
+            placed.append(shown);
+        }
     }
 }
 

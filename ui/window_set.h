@@ -73,8 +73,10 @@ public:
     void showMainWindow();
     // Opens the files named at start, in order, each in the window its type
     // names (core/command_line.h) as that window's open command would, and
-    // shows that window. A file that cannot be opened shows the error box,
-    // and the next file is still opened. Paths are the system's bytes.
+    // shows that window beside the main window and the windows shown before
+    // it (ui/window_place.h). A file that cannot be opened shows the error
+    // box, on the window it was for, and the next file is still opened.
+    // Paths are the system's bytes.
     void openFiles(const std::vector<std::string>& paths);
 
 private:

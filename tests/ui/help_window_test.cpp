@@ -1,17 +1,21 @@
 // The help window and its two manuals: F3 shows the help window; each link
 // shows its manual by mouse, by keyboard and through screen readers, while
 // the help window stays open; the windows' frames, titles and groups; and
-// every paragraph fits inside its group at the fonts installed.
+// every paragraph fits inside its group and its window at the fonts
+// installed, at each scale the test runs at.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
+#include <QTextDocument>
 #include <tuple>
 #include <utility>
 
 #include "support/ui_test.h"
+#include "ui/approximation_window.h"
 #include "ui/calculator_window.h"
 #include "ui/help_page.h"
 #include "ui/help_window.h"
@@ -138,7 +142,7 @@ TEST_F(HelpWindowTest, WindowsHaveTheirCaptionsSizesTitlesAndWhiteBackground) {
         {help_, "软件使用帮助 - Radexo V1.1 Made By Vornak", {545, 347}, "软件使用帮助"},
         {approximation_,
          "开方无限逼近求根使用手册 - 软件使用帮助 - Radexo V1.1 Made By Vornak",
-         {683, 330},
+         {683, 360},
          "开方无限逼近求根使用手册"},
         {recorders_,
          "乘方记录器与开方记录器使用手册 - 软件使用帮助 - Radexo V1.1 Made By Vornak",
@@ -215,17 +219,37 @@ TEST_F(HelpWindowTest, ManualsTellWhatTheProgramDoes) {
         EXPECT_TRUE(recorderText.contains(QString::fromUtf8(said))) << said;
     // Deleted rows are no longer said to be lost for good.
     EXPECT_FALSE(recorderText.contains(QStringLiteral("永久丢失")));
-    for (const char* said : {"方根为有理数时会提示不能逼近", "“读取”（F5）并选择该文件"})
+    for (const char* said : {"方根为有理数时会提示不能逼近", "“读取”（F5）并选择该文件",
+                             "“逼近图示”（F9）", "“打印预览…”“打印…”（Ctrl+P）“导出PDF…”"})
         EXPECT_TRUE(approximationText.contains(QString::fromUtf8(said))) << said;
 }
 
-// Every paragraph of the three windows lies inside its group, below the
-// caption and above the frame's lower edge, and inside the client area.
-TEST_F(HelpWindowTest, EveryParagraphFitsItsGroup) {
+// The room a paragraph's text needs at a width, laid out as a label lays out
+// its rich text.
+QSizeF TextRoom(const QLabel* label, int width) {
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setDocumentMargin(0);
+    document.setHtml(label->text());
+    document.setTextWidth(width);
+    return {document.idealWidth(), document.size().height()};
+}
+
+// Every paragraph of the three windows, at the scale the test runs at (1, and
+// 1.5 and 2 in the runs named after them) and with the text font the run
+// gives: its text has the room it needs; a paragraph in a group lies below
+// the caption and above the frame's lower edge; only a page's introduction
+// and closing note stand outside the groups, clear of them; groups and
+// paragraphs lie inside the client area.
+TEST_F(HelpWindowTest, EveryParagraphFitsItsGroupAndItsWindow) {
     for (QWidget* window : {help_, approximation_, recorders_}) {
         ShowAndRaise(window);
         Settle();
+        const QRect client = window->rect();
         int paragraphs = 0;
+        for (QGroupBox* group : window->findChildren<QGroupBox*>())
+            EXPECT_TRUE(client.contains(group->geometry()))
+                << window->objectName().toStdString() << '.' << group->objectName().toStdString();
         for (QLabel* label : window->findChildren<QLabel*>()) {
             if (label->textFormat() != Qt::RichText)
                 continue;
@@ -234,14 +258,22 @@ TEST_F(HelpWindowTest, EveryParagraphFitsItsGroup) {
                 (window->objectName() + QLatin1Char('.') + label->objectName()).toStdString();
             const QRect place = label->geometry();
             EXPECT_GE(place.height(), label->heightForWidth(place.width())) << name;
+            const QSizeF room = TextRoom(label, place.width());
+            EXPECT_LE(room.width(), place.width()) << name;
+            EXPECT_LE(room.height(), place.height()) << name;
+            EXPECT_TRUE(client.contains(QRect(label->mapTo(window, QPoint(0, 0)), place.size())))
+                << name;
             if (auto* group = qobject_cast<QGroupBox*>(label->parentWidget())) {
                 EXPECT_GE(place.top(), help::GroupContentTop(group)) << name;
                 EXPECT_LE(place.bottom(), help::GroupContentBottom(group)) << name;
-                EXPECT_LE(place.right(), group->width() - 1) << name;
+                EXPECT_GE(place.left(), 1) << name;
+                EXPECT_LE(place.right(), group->width() - 2) << name;
             } else {
-                EXPECT_LE(place.bottom(), window->height() - 1) << name;
-                EXPECT_LE(place.right(), window->width() - 1) << name;
-                // Above every group of the window.
+                // Only a page's introduction and its closing note stand
+                // outside the groups, clear of every one.
+                EXPECT_TRUE(label->objectName() == QStringLiteral("intro") ||
+                            label->objectName() == QStringLiteral("statusnote"))
+                    << name << " stands outside the groups";
                 for (QGroupBox* group : window->findChildren<QGroupBox*>())
                     EXPECT_FALSE(place.intersects(group->geometry()))
                         << name << " overlaps " << group->objectName().toStdString();
@@ -251,9 +283,42 @@ TEST_F(HelpWindowTest, EveryParagraphFitsItsGroup) {
     }
 }
 
+// The results menu keeps its own commands and their order, then the picture,
+// then the memo's three print commands (the actions its context menu has).
+TEST_F(HelpWindowTest, TheResultsMenuEndsWithThePictureAndThePrintCommands) {
+    QWidget* form2 = windows().form2();
+    Activate(form2);
+    auto* menu = form2->findChild<QMenu*>(QStringLiteral("results"));
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* action : menu->actions()) {
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+        if (!action->isSeparator())
+            EXPECT_EQ(form2->findChild<QAction*>(action->objectName()), action)
+                << action->objectName().toStdString();
+    }
+    EXPECT_EQ(entries, (QStringList{"reading", "saving", "adding", "clearing", "-", "showpicture",
+                                    "-", "printpreview", "print", "exportpdf"}));
+    auto* print = form2->findChild<QAction*>(QStringLiteral("print"));
+    EXPECT_EQ(print->text(), QStringLiteral("打印…"));
+    EXPECT_EQ(print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+}
+
 }  // namespace
 }  // namespace radexo::ui::test
 
 int main(int argc, char** argv) {
+    // The scale is the test's own (RADEXO_TEST_SCALE, else 1), whatever the
+    // desktop it runs on says; Qt reads it when the application is made.
+    const QByteArray scale = qgetenv("RADEXO_TEST_SCALE");
+    qputenv("QT_SCALE_FACTOR", scale.isEmpty() ? QByteArray("1") : scale);
+    // The text font ("宋体") as a desktop without its first choice shows it:
+    // RADEXO_TEST_TEXT_FONT names the family it resolves to.
+    const QString family = qEnvironmentVariable("RADEXO_TEST_TEXT_FONT");
+    if (!family.isEmpty()) {
+        radexo::ui::InstallFontSubstitutions();
+        QFont::removeSubstitutions(radexo::ui::kSongFont);
+        QFont::insertSubstitution(radexo::ui::kSongFont, family);
+    }
     return radexo::ui::test::RunUiTests(argc, argv);
 }

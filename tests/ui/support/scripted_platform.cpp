@@ -17,11 +17,11 @@ ScriptedPlatform::~ScriptedPlatform() {
 }
 
 void ScriptedPlatform::messageBox(BoxIcon icon, const QString& caption, const QString& text) {
-    boxes_.push_back({icon, caption, text});
+    boxes_.push_back({icon, caption, text, BoxParent()});
 }
 
 SaveChoice ScriptedPlatform::saveQuestion(const QString& caption, const QString& text) {
-    boxes_.push_back({BoxIcon::Information, caption, text});
+    boxes_.push_back({BoxIcon::Information, caption, text, BoxParent()});
     if (saveChoices_.empty()) {
         ADD_FAILURE() << "unscripted save question: " << text.toStdString();
         return SaveChoice::Cancel;
@@ -32,7 +32,7 @@ SaveChoice ScriptedPlatform::saveQuestion(const QString& caption, const QString&
 }
 
 bool ScriptedPlatform::question(const QString& caption, const QString& text) {
-    boxes_.push_back({BoxIcon::Information, caption, text});
+    boxes_.push_back({BoxIcon::Information, caption, text, BoxParent()});
     if (questionAnswers_.empty()) {
         ADD_FAILURE() << "unscripted question: " << text.toStdString();
         return false;
@@ -44,7 +44,8 @@ bool ScriptedPlatform::question(const QString& caption, const QString& text) {
 
 std::optional<QString> ScriptedPlatform::nextAnswer(std::deque<Answer>& answers, FileDialog& dialog,
                                                     bool save) {
-    dialogs_.push_back({save, dialog.filter, dialog.filterIndex, dialog.fileName});
+    dialogs_.push_back(
+        {save, dialog.filter, dialog.filterIndex, dialog.fileName, dialog.startFolder});
     if (answers.empty()) {
         ADD_FAILURE() << "unscripted " << (save ? "save" : "open") << " dialog";
         return std::nullopt;

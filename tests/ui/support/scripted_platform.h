@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -18,6 +20,7 @@ struct RecordedBox {
     BoxIcon icon;
     QString caption;
     QString text;
+    QPointer<QWidget> parent;  // the window it was shown on
 };
 
 // What a file dialog was asked to show, as the platform received it.
@@ -25,7 +28,8 @@ struct RecordedDialog {
     bool save;
     QString filter;
     int filterIndex;
-    QString startName;  // the name it starts with
+    QString startName;    // the name it starts with
+    QString startFolder;  // the folder it starts in; empty: startName's
 };
 
 class ScriptedPlatform : public Platform {
