@@ -278,9 +278,10 @@ void WriteRow(RecordTable& table, Whole row, int column, Taken& taken, bool blan
 std::optional<std::string> WideRowsNote(const Survey& s, std::size_t fit) {
     if (s.wide == 0)
         return std::nullopt;
-    const std::string count = fit == 2 ? "两" : "一";
-    return "有" + std::to_string(s.wide) + "行的字段多于表格能取的列：每行只取了" +
-           (s.numbered ? "编号后的" : "前") + count + "个字段，其余的字段已略去。";
+    const char* taken = s.numbered ? (fit == 2 ? "编号后的两个字段" : "编号后的一个字段")
+                                   : (fit == 2 ? "前两个字段" : "第一个字段");
+    return "有" + std::to_string(s.wide) + "行的字段多于表格能取的列：每行只取了" + taken +
+           "，其余的字段已略去。";
 }
 
 void Release(std::string& text) {

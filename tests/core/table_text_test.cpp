@@ -425,8 +425,9 @@ TEST(ImportCsv, EveryShapeIsReadWithinThreeTimesItsSize) {
             EXPECT_FALSE(outcome.warning) << what << ", " << how;
             EXPECT_LE(peakBytes - base, 3 * shape.size()) << what << ", " << how;
             // Whatever the error, it quotes no more than 40 characters.
-            if (outcome.error)
+            if (outcome.error) {
                 EXPECT_LT(outcome.error->size(), 200u) << what << ", " << how;
+            }
         }
     }
 }
