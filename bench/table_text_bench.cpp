@@ -153,12 +153,12 @@ std::string Shape(int which) {
             return std::string(256 * kMB, ',');
         case 5:  // a line of "A,A,…" of 100 MB
             return Repeat("A,", 100 * kMB);
-        case 6: {  // 100,000 rows of 100 columns
+        case 6: {  // 1,000,000 rows of 100 columns
             std::string row;
             for (int c = 0; c < 100; ++c)
                 row += c ? ",1" : "1";
             row += "\n";
-            return Repeat(row, row.size() * 100'000);
+            return Repeat(row, row.size() * 1'000'000);
         }
         default:
             return {};
@@ -166,8 +166,13 @@ std::string Shape(int which) {
 }
 
 const char* const kShapeNames[] = {
-    "cell_2MB", "cell_20MB", "columns_10M", "unclosed_quote_100MB", "commas_256MB",
-    "A_comma_line_100MB", "rows_100k_of_100_columns",
+    "cell_2MB",
+    "cell_20MB",
+    "columns_10M",
+    "unclosed_quote_100MB",
+    "commas_256MB",
+    "A_comma_line_100MB",
+    "rows_1M_of_100_columns",
 };
 
 // A plain pass over the text: a copy, and a count of separators and line ends.

@@ -46,8 +46,8 @@ public:
         std::string* out = sink(field);
         auto append = [&](const char* from, const char* to) {
             if (out && out->size() < limit)
-                out->append(from, std::min(static_cast<std::size_t>(to - from),
-                                           limit - out->size()));
+                out->append(from,
+                            std::min(static_cast<std::size_t>(to - from), limit - out->size()));
         };
         bool fieldStart = true;
         while (p != end) {
@@ -68,8 +68,8 @@ public:
                 fieldStart = false;
                 ++p;
                 for (;;) {
-                    const auto* q =
-                        static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+                    const auto* q = static_cast<const char*>(
+                        std::memchr(p, '"', static_cast<std::size_t>(end - p)));
                     if (!q) {
                         append(p, end);
                         p = end;
@@ -398,8 +398,8 @@ char DelimiterOf(std::string_view text) {
         const char c = *p++;
         if (c == '"' && fieldStart) {
             for (;;) {
-                const auto* q =
-                    static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+                const auto* q = static_cast<const char*>(
+                    std::memchr(p, '"', static_cast<std::size_t>(end - p)));
                 p = q ? q + 1 : end;
                 if (p == end || *p != '"')
                     break;
@@ -576,6 +576,7 @@ TextOutcome ImportCsv(RecordTable& table, std::string bytes) {
     Release(text);
     // Every allocation that could fail comes before the table changes.
     table.SetFormatAndRows(table.format(), std::vector<RecordTable::Row>(rows.size()));
+    table.setCurrentRow(1);
     std::optional<std::string> error;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         WriteRow(table, static_cast<Whole>(i) + 1, 1, rows[i], false, error);

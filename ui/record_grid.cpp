@@ -82,8 +82,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::KeyPress:
-                if (pastesABlock(static_cast<QWidget*>(watched),
-                                 *static_cast<QKeyEvent*>(event)))
+                if (pastesABlock(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event)))
                     return true;
                 if (grid_.filterKey(watched, static_cast<QKeyEvent*>(event)))
                     return true;

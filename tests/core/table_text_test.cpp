@@ -298,7 +298,8 @@ TEST(ImportCsv, WideRowsTakeTheirInputFieldsAndOneNoteCountsThem) {
         std::vector<RecordTable::Row> rows;
         std::optional<std::string> note;
     };
-    const std::string twoMore = "有1行的字段多于表格能取的列：每行只取了前两个字段，其余的字段已略去。";
+    const std::string twoMore =
+        "有1行的字段多于表格能取的列：每行只取了前两个字段，其余的字段已略去。";
     const Case cases[] = {
         {"rows of 1, 4, 0 and 2 fields",
          "2\n3,2,4,5\n\n6,2\n",
@@ -335,7 +336,8 @@ TEST(ImportCsv, WideRowsTakeTheirInputFieldsAndOneNoteCountsThem) {
     ASSERT_TRUE(outcome.succeeded());
     EXPECT_EQ(table.row(2), (RecordTable::Row{"2", "2", "4"}));
     EXPECT_EQ(table.row(3), (RecordTable::Row{"3", "3", "27"}));
-    EXPECT_EQ(*outcome.note, "有2行的字段多于表格能取的列：每行只取了编号后的一个字段，其余的字段已略去。");
+    EXPECT_EQ(*outcome.note,
+              "有2行的字段多于表格能取的列：每行只取了编号后的一个字段，其余的字段已略去。");
 }
 
 // A row's input cells are written before the rule computes it: text that a
@@ -445,7 +447,8 @@ TEST(ImportCsv, ALineOfSeparatorsNeedsNoMemoryForItsFields) {
     EXPECT_TRUE(outcome.succeeded());
     EXPECT_EQ(table.rowCount(), 1);
     EXPECT_EQ(table.row(1), (RecordTable::Row{"", "", ""}));
-    EXPECT_EQ(*outcome.note, "有1行的字段多于表格能取的列：每行只取了前两个字段，其余的字段已略去。");
+    EXPECT_EQ(*outcome.note,
+              "有1行的字段多于表格能取的列：每行只取了前两个字段，其余的字段已略去。");
 }
 
 // A Chinese spreadsheet saves its CSV in GB18030 without a mark, other

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -333,7 +334,9 @@ TEST_P(RecordGridTest, CtrlVOfABlockInAnOpenEditorPastesItFromThatCell) {
         const auto boxes = platform_.takeBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, QStringLiteral("粘贴"));
-        EXPECT_EQ(boxes[0].text, QStringLiteral("有2行的字段多于表格能取的列：每行只取了第一个字段，其余的字段已略去。"));
+        EXPECT_EQ(boxes[0].text,
+                  QStringLiteral(
+                      "有2行的字段多于表格能取的列：每行只取了第一个字段，其余的字段已略去。"));
         // Undo takes back the paste, then what was typed.
         w->findChild<QAction*>(QStringLiteral("undo"))->trigger();
         EXPECT_EQ(w->table().row(1), (RecordTable::Row{"", "32", ""}));
@@ -396,6 +399,47 @@ TEST_P(RecordGridTest, CsvExportAndImportThroughTheFileMenu) {
     EXPECT_EQ(w->table().cell(1, 1), "8");
     EXPECT_EQ(w->table().cell(3, 1), GetParam() == RecorderKind::Power ? "512" : "2");
     EXPECT_EQ(grid(w)->model()->rowCount(), 9);
+}
+
+// Hostile files through the menu: a cell of megabytes is named in an error
+// box by its first 40 characters and drawn from its first characters, and a
+// line of millions of fields gives its first two with a note; the window
+// goes on.
+TEST_P(RecordGridTest, HugeCellsAndMillionsOfFieldsImportWithShortMessages) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RecorderWindow* w = open();
+    auto import = [&](const std::string& bytes) {
+        const QString file = dir.filePath(QStringLiteral("hostile.csv"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+        out.close();
+        platform_.answerOpen(file);
+        w->findChild<QAction*>(QStringLiteral("importcsv"))->trigger();
+        Settle();
+    };
+    import("\"x" + std::string(2'000'000, '1') + "\",2\n");
+    auto boxes = platform_.takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const QString root =
+        GetParam() == RecorderKind::Power ? QStringLiteral("底数") : QStringLiteral("被开方数");
+    EXPECT_EQ(boxes[0].text, QStringLiteral("第1行“") + root +
+                                 QStringLiteral("”列的内容无法计算：'x") +
+                                 QString(39, QLatin1Char('1')) +
+                                 QStringLiteral("…' is not a valid floating point value."));
+    EXPECT_EQ(w->table().cell(1, 1).size(), 2'000'001u);
+    EXPECT_FALSE(w->grab().isNull());  // the cell is drawn
+
+    import("8,3" + std::string(2'000'000, ',') + "\n");
+    boxes = platform_.takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("导入CSV"));
+    EXPECT_EQ(
+        boxes[0].text,
+        QStringLiteral("有1行的字段多于表格能取的列：每行只取了前两个字段，其余的字段已略去。"));
+    EXPECT_EQ(w->table().row(1),
+              (RecordTable::Row{"8", "3", GetParam() == RecorderKind::Power ? "512" : "2"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRecorders, RecordGridTest,
