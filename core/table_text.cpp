@@ -199,10 +199,26 @@ struct Taken {
     std::size_t count = 0;
 };
 
+// WithAsciiForms in place: each form shrinks from three bytes to one, so
+// the text is rewritten over itself, without a copy of a long cell.
 void TakeAsciiForms(std::string& text) {
-    // Only the three-byte forms shrink to one byte: most texts have none.
-    if (text.find_first_of("\xE3\xEF") != std::string::npos)
-        text = WithAsciiForms(text);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+        if (i + 2 < text.size() && (b(0) & 0xF0) == 0xE0 && (b(1) & 0xC0) == 0x80 &&
+            (b(2) & 0xC0) == 0x80) {
+            const char32_t c =
+                char32_t(b(0) & 0x0F) << 12 | char32_t(b(1) & 0x3F) << 6 | char32_t(b(2) & 0x3F);
+            const char32_t ascii = AsciiForm(c);
+            if (ascii != c) {
+                text[out++] = static_cast<char>(ascii);
+                i += 2;
+                continue;
+            }
+        }
+        text[out++] = text[i];
+    }
+    text.resize(out);
 }
 
 // The second reading: of every row (after our header) the fields from the
@@ -440,25 +456,9 @@ TextRows ParseDelimited(std::string_view text, char delimiter) {
 }
 
 std::string WithAsciiForms(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        // The forms are all three-byte characters (1110xxxx 10xxxxxx 10xxxxxx).
-        const auto b = [&](std::size_t k) { return static_cast<unsigned char>(utf8[i + k]); };
-        if (i + 2 < utf8.size() && (b(0) & 0xF0) == 0xE0 && (b(1) & 0xC0) == 0x80 &&
-            (b(2) & 0xC0) == 0x80) {
-            const char32_t c =
-                char32_t(b(0) & 0x0F) << 12 | char32_t(b(1) & 0x3F) << 6 | char32_t(b(2) & 0x3F);
-            const char32_t ascii = AsciiForm(c);
-            if (ascii != c) {
-                out += static_cast<char>(ascii);
-                i += 2;
-                continue;
-            }
-        }
-        out += utf8[i];
-    }
-    return out;
+    std::string text(utf8);
+    TakeAsciiForms(text);
+    return text;
 }
 
 std::string CsvTextAsUtf8(std::string bytes) {
