@@ -118,9 +118,11 @@ private:
     // Ctrl+V of a block (text holding a tab or a line break) in the editor:
     // the editor closes on what was typed, an undo step of its own, and the
     // block is pasted from its cell as the grid pastes it. A single line
-    // stays the editor's.
+    // stays the editor's, as it was.
     bool pastesABlock(QWidget* editor, const QKeyEvent& key) {
-        if (!key.matches(QKeySequence::Paste))
+        // Ctrl+V only: Shift+Insert and the context menu paste into the
+        // editor as they always did.
+        if (key.key() != Qt::Key_V || key.modifiers() != Qt::ControlModifier)
             return false;
         const QString text = QGuiApplication::clipboard()->text();
         if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) &&
