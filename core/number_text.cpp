@@ -25,20 +25,33 @@ namespace {
 
 __extension__ typedef unsigned __int128 U128;
 
-[[noreturn]] void ThrowRealError(std::string_view text) {
-    std::string message;
-    message.reserve(text.size() + 40);
-    message += '\'';
+// The rejected text as a message quotes it: whole when short, else its first
+// 40 characters and "…", so a pasted megabyte never fills an error box.
+void AppendQuotedText(std::string& message, std::string_view text) {
+    constexpr int kQuotedCharacters = 40;
+    int characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A character starts at every byte that is no UTF-8 continuation byte.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 &&
+            ++characters > kQuotedCharacters) {
+            message += text.substr(0, i);
+            message += "…";
+            return;
+        }
+    }
     message += text;
+}
+
+[[noreturn]] void ThrowRealError(std::string_view text) {
+    std::string message = "'";
+    AppendQuotedText(message, text);
     message += "' is not a valid floating point value";
     throw NumberError(message);
 }
 
 [[noreturn]] void ThrowWholeError(std::string_view text) {
-    std::string message;
-    message.reserve(text.size() + 32);
-    message += '\'';
-    message += text;
+    std::string message = "'";
+    AppendQuotedText(message, text);
     message += "' is not a valid integer value";
     throw NumberError(message);
 }

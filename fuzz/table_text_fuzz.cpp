@@ -6,7 +6,9 @@
 // parse to the same rows. Pasted or imported, it ends in a warning with the
 // table as it was, or the cells it reached hold the text given (full-width
 // forms as ASCII) with an error naming the first cell the rule refused, or
-// success; the table keeps between 1 and its limit of rows. A table filled by
+// success; the table keeps between 1 and its limit of rows. A pasted text
+// gives what its parsed rows give (after their numbers when each row starts
+// with its number), and an imported file the same of its bytes read as text. A table filled by
 // a paste, exported and imported into a new table of either kind, has the
 // same input cells, and the rule's results of the kind it is imported into.
 #include <cstddef>
@@ -80,6 +82,34 @@ std::string Written(const TextRows& rows, char delimiter) {
     return text;
 }
 
+// Whether every row starts with its number, counting from `start` (any start
+// when 0), before two inputs and a result at least.
+bool Numbered(const TextRows& rows, std::size_t from, long long start) {
+    if (rows.size() <= from)
+        return false;
+    for (std::size_t i = from; i < rows.size(); ++i) {
+        const std::string& first = rows[i][0];
+        if (rows[i].size() < 4 || first.empty() || first.size() > 10 ||
+            first.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        const long long number = std::stoll(first);
+        if (i == from && start == 0)
+            start = number;
+        if (number != start + static_cast<long long>(i - from))
+            return false;
+    }
+    return true;
+}
+
+// The fields of each row a paste or an import takes: from the first, or
+// after the number.
+TextRows Taken(const TextRows& rows, std::size_t from, bool numbered) {
+    TextRows taken;
+    for (std::size_t i = from; i < rows.size(); ++i)
+        taken.emplace_back(rows[i].begin() + (numbered ? 1 : 0), rows[i].end());
+    return taken;
+}
+
 RecordTable Filled(RecorderKind kind, const TextRows& rows) {
     RecordTable table(kind);
     PasteRows(table, 1, 1, rows);
@@ -128,29 +158,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // The text pasted as a block: as its rows pasted, after their numbers
+    // when each row starts with its number.
+    {
+        RecordTable table(kind);
+        table.setRow(2, {"2", "3", "8"});
+        table.setRowHeight(mode & 4 ? 2'000'000 : 20);
+        const Whole row = 1 + (mode >> 4) % 10;
+        const int column = 1 + (mode >> 3 & 1);
+        RecordTable expected = table;
+        const TextOutcome outcome = PasteText(table, row, column, std::string(text));
+        const DialogOutcome reference =
+            PasteRows(expected, row, column, Taken(rows, 0, Numbered(rows, 0, 0)));
+        Check(Rows(table) == Rows(expected));
+        Check(outcome.warning == reference.warning && outcome.error == reference.error);
+    }
+
     // The text imported as a CSV file.
     {
         RecordTable table(kind);
         table.setRow(1, {"5", "2", "25"});
         table.setRowHeight(mode & 4 ? 2'000'000 : 20);
         const auto before = Rows(table);
-        const DialogOutcome outcome = ImportCsv(table, text);
+        const TextOutcome outcome = ImportCsv(table, std::string(text));
         CheckOutcome(outcome, table, before);
         if (!outcome.warning) {
             Check(outcome.change.allRows);
-            // Our own header is passed over with each row's number.
+            // The file's bytes as text; our own header is passed over, and
+            // with it or without, rows that start with their number from 1
+            // give the two fields after it.
+            const TextRows read = ParseDelimited(CsvTextAsUtf8(std::string(text)));
             bool ours = false;
-            if (!rows.empty() && rows[0].size() >= 4 && rows[0][0] == "编号")
+            if (!read.empty() && read[0].size() >= 4 && read[0][0] == "编号")
                 for (RecorderKind k : {RecorderKind::Power, RecorderKind::Root})
-                    ours = ours || (rows[0][1] == RecordTable::HeaderText(k, 1) &&
-                                    rows[0][2] == RecordTable::HeaderText(k, 2));
+                    ours = ours || (read[0][1] == RecordTable::HeaderText(k, 1) &&
+                                    read[0][2] == RecordTable::HeaderText(k, 2));
             const std::size_t skip = ours ? 1 : 0;
-            Check(table.rowCount() == std::max<Whole>(1, static_cast<Whole>(rows.size() - skip)));
-            for (std::size_t i = skip; i < rows.size(); ++i)
-                for (std::size_t f = skip; f < rows[i].size() && f < skip + 2; ++f)
-                    Check(table.cell(static_cast<int>(f - skip) + 1,
-                                     static_cast<Whole>(i - skip) + 1) ==
-                          WithAsciiForms(rows[i][f]));
+            const TextRows taken = Taken(read, skip, ours || Numbered(read, 0, 1));
+            Check(table.rowCount() == std::max<Whole>(1, static_cast<Whole>(taken.size())));
+            for (std::size_t i = 0; i < taken.size(); ++i)
+                for (std::size_t f = 0; f < 2; ++f)
+                    Check(table.cell(static_cast<int>(f) + 1, static_cast<Whole>(i) + 1) ==
+                          (f < taken[i].size() ? WithAsciiForms(taken[i][f]) : ""));
         }
     }
 

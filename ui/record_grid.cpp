@@ -63,6 +63,16 @@ public:
                                  static_cast<QLineEdit*>(editor)->text());
     }
 
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // A cell of megabytes (a paste, an import) is drawn from its first
+        // characters: no column shows more, and laying out all of it would
+        // take seconds at every paint.
+        constexpr qsizetype kShownCharacters = 1000;
+        if (option->text.size() > kShownCharacters)
+            option->text = option->text.left(kShownCharacters) + QChar(0x2026);
+    }
+
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex&) const override {
         editor->setGeometry(option.rect);
@@ -72,6 +82,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::KeyPress:
+                if (pastesABlock(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event)))
+                    return true;
                 if (grid_.filterKey(watched, static_cast<QKeyEvent*>(event)))
                     return true;
                 break;
@@ -103,6 +115,26 @@ protected:
     }
 
 private:
+    // Ctrl+V of a block (text holding a tab or a line break) in the editor:
+    // the editor closes on what was typed, an undo step of its own, and the
+    // block is pasted from its cell as the grid pastes it. A single line
+    // stays the editor's, as it was.
+    bool pastesABlock(QWidget* editor, const QKeyEvent& key) {
+        // Ctrl+V only: Shift+Insert and the context menu paste into the
+        // editor as they always did.
+        if (key.key() != Qt::Key_V || key.modifiers() != Qt::ControlModifier)
+            return false;
+        const QString text = QGuiApplication::clipboard()->text();
+        if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) &&
+            !text.contains(QLatin1Char('\r')))
+            return false;
+        QAbstractItemDelegate* self = this;
+        emit self->commitData(editor);
+        emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        client_.pasteBlock();
+        return true;
+    }
+
     RecordGrid& grid_;
     GridClient& client_;
 };

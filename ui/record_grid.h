@@ -15,7 +15,9 @@
 // method, passes the window's key handler (GridClient::tavkeKeyPress) once;
 // the editor reports every change of its text and its closing to
 // GridClient::tavkeSetEditText, then that it closed (tavkeEditorClosed).
-// Ctrl+C copies the selected range.
+// Ctrl+C copies the selected range. Ctrl+V pastes a block from the current
+// cell; in an open editor it does so for a block (text holding a tab or a
+// line break), after closing the editor on what was typed.
 //
 // The number column is fixed: it is never the current cell, where typed keys
 // would open no editor and be lost. Tab, Shift+Tab and the arrow keys move
@@ -48,7 +50,8 @@ public:
     // Whether a key press is the shortcut of one of the window's commands,
     // which then wins over the editor's own use of the key.
     virtual bool isCommandKey(const QKeyEvent& event) const = 0;
-    // Ctrl+V with no editor open: a block from the clipboard.
+    // Ctrl+V with no editor open, or of a block in an open editor (closed
+    // first): a block from the clipboard.
     virtual void pasteBlock() = 0;
     // The cell editor closed (after its last text was reported).
     virtual void tavkeEditorClosed() {}

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <new>
 
 #include "core/table_text.h"
 #include "core/text_file.h"
@@ -62,13 +63,43 @@ void RecorderWindow::pasteBlock() {
     pasteClick();
 }
 
-void RecorderWindow::pasteClick() {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty())
+namespace {
+
+// A paste or an import: its outcome, then the note on rows that had more
+// fields than the table takes. Memory running out while the text is read
+// ends the command before the table changes, with a box saying so.
+template <class Read>
+void ApplyText(RecorderWindow* window, const QString& caption, const QString& outOfMemory,
+               Read&& read) {
+    std::optional<TextOutcome> outcome;
+    try {
+        outcome = read();
+    } catch (const std::bad_alloc&) {
+        ShowWarning(outOfMemory);
         return;
+    }
+    ApplyOutcome(window, *outcome);
+    if (outcome->note && !outcome->warning)
+        ShowInformation(caption, ToQString(*outcome->note));
+}
+
+}  // namespace
+
+void RecorderWindow::pasteClick() {
     const QModelIndex current = tavke_ ? tavke_->currentIndex() : QModelIndex();
     const int column = current.isValid() ? current.column() : 1;
-    ApplyOutcome(this, PasteText(table_, table_.currentRow(), column, ToUtf8(text)));
+    ApplyText(this, QStringLiteral("粘贴"),
+              QStringLiteral("内存不足，无法粘贴剪贴板中的内容。表格没有改动。"), [&] {
+                  std::string text;
+                  {
+                      // The clipboard's copy goes before the paste holds its own.
+                      const QString clipboard = QGuiApplication::clipboard()->text();
+                      if (clipboard.isEmpty())
+                          return TextOutcome();
+                      text = ToUtf8(clipboard);
+                  }
+                  return PasteText(table_, table_.currentRow(), column, std::move(text));
+              });
 }
 
 void RecorderWindow::importcsvClick() {
@@ -84,11 +115,16 @@ void RecorderWindow::importcsvClick() {
     std::string bytes;
     try {
         bytes = ReadWholeFile(FilePath(*name));
+    } catch (const std::bad_alloc&) {
+        ShowWarning(QStringLiteral("内存不足，无法读取这个CSV文件。表格没有改动。"));
+        return;
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromUtf8(error.what()));
         return;
     }
-    ApplyOutcome(this, ImportCsv(table_, bytes));
+    ApplyText(this, QStringLiteral("导入CSV"),
+              QStringLiteral("内存不足，无法导入这个CSV文件。表格没有改动。"),
+              [&] { return ImportCsv(table_, std::move(bytes)); });
 }
 
 void RecorderWindow::exportcsvClick() {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -297,6 +298,84 @@ TEST_P(RecordGridTest, CtrlVPastesABlockFromTheCurrentCell) {
     EXPECT_TRUE(w->hasUnsavedChanges());
 }
 
+// Ctrl+V of a block while a cell editor is open: the editor closes on what
+// was typed (an undo step of its own) and the block is pasted from its cell,
+// as the menu's paste does. Typed by keys, and committed by an input method.
+TEST_P(RecordGridTest, CtrlVOfABlockInAnOpenEditorPastesItFromThatCell) {
+    const bool power = GetParam() == RecorderKind::Power;
+    for (const bool inputMethod : {false, true}) {
+        SCOPED_TRACE(inputMethod ? "input method" : "keys");
+        RecorderWindow* w = open();
+        w->table().DeleteAllRows();
+        w->table().SetDataRowCount(4);
+        w->apply(TableChange::AllRows());
+        QTableView* view = grid(w);
+        clickCell(view, 2, 1);
+        Settle();
+        typeNow(QStringLiteral("3"));  // opens the editor on the index of row 1
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        if (inputMethod) {
+            QInputMethodEvent event(QString(), {});
+            event.setCommitString(QStringLiteral("２"));
+            QCoreApplication::sendEvent(editor, &event);
+        } else {
+            typeNow(QStringLiteral("2"));
+        }
+        ASSERT_EQ(editor->text(), QStringLiteral("32"));
+        QApplication::clipboard()->setText(QStringLiteral("8\t3\r\n27\t3\r\n"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        Settle();
+        EXPECT_NE(QApplication::focusWidget(), editor);
+        // From the second input cell of row 1: the first field goes there,
+        // the second has no input column to go to, as the note says.
+        EXPECT_EQ(w->table().row(1), (RecordTable::Row{"", "8", ""}));
+        EXPECT_EQ(w->table().row(2), (RecordTable::Row{"", "27", ""}));
+        const auto boxes = platform_.takeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("粘贴"));
+        EXPECT_EQ(boxes[0].text,
+                  QStringLiteral(
+                      "有2行的字段多于表格能取的列：每行只取了第一个字段，其余的字段已略去。"));
+        // Undo takes back the paste, then what was typed.
+        w->findChild<QAction*>(QStringLiteral("undo"))->trigger();
+        EXPECT_EQ(w->table().row(1), (RecordTable::Row{"", "32", ""}));
+        EXPECT_EQ(w->table().row(2), (RecordTable::Row{"", "", ""}));
+        w->findChild<QAction*>(QStringLiteral("undo"))->trigger();
+        EXPECT_EQ(w->table().row(1), (RecordTable::Row{"", "", ""}));
+
+        // From the first column, a block fills both input columns.
+        clickCell(view, 1, 3);
+        Settle();
+        typeNow(QStringLiteral("5"));
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        QApplication::clipboard()->setText(QStringLiteral("8\t3\n"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(w->table().row(3), (RecordTable::Row{"8", "3", power ? "512" : "2"}));
+        EXPECT_TRUE(platform_.takeBoxes().empty());
+    }
+}
+
+// A single line pasted with Ctrl+V into an open editor stays the editor's
+// business: the editor stays open and no other cell changes.
+TEST_P(RecordGridTest, CtrlVOfOneLineInAnOpenEditorLeavesTheEditorOpen) {
+    RecorderWindow* w = open();
+    QTableView* view = grid(w);
+    clickCell(view, 1, 2);
+    Settle();
+    typeNow(QStringLiteral("4"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("9"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(w->table().cell(1, 3), "");
+    EXPECT_EQ(w->table().rowCount(), 9);
+}
+
 TEST_P(RecordGridTest, CsvExportAndImportThroughTheFileMenu) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -320,6 +399,47 @@ TEST_P(RecordGridTest, CsvExportAndImportThroughTheFileMenu) {
     EXPECT_EQ(w->table().cell(1, 1), "8");
     EXPECT_EQ(w->table().cell(3, 1), GetParam() == RecorderKind::Power ? "512" : "2");
     EXPECT_EQ(grid(w)->model()->rowCount(), 9);
+}
+
+// Hostile files through the menu: a cell of megabytes is named in an error
+// box by its first 40 characters and drawn from its first characters, and a
+// line of millions of fields gives its first two with a note; the window
+// goes on.
+TEST_P(RecordGridTest, HugeCellsAndMillionsOfFieldsImportWithShortMessages) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RecorderWindow* w = open();
+    auto import = [&](const std::string& bytes) {
+        const QString file = dir.filePath(QStringLiteral("hostile.csv"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+        out.close();
+        platform_.answerOpen(file);
+        w->findChild<QAction*>(QStringLiteral("importcsv"))->trigger();
+        Settle();
+    };
+    import("\"x" + std::string(2'000'000, '1') + "\",2\n");
+    auto boxes = platform_.takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const QString root =
+        GetParam() == RecorderKind::Power ? QStringLiteral("底数") : QStringLiteral("被开方数");
+    EXPECT_EQ(boxes[0].text, QStringLiteral("第1行“") + root +
+                                 QStringLiteral("”列的内容无法计算：'x") +
+                                 QString(39, QLatin1Char('1')) +
+                                 QStringLiteral("…' is not a valid floating point value."));
+    EXPECT_EQ(w->table().cell(1, 1).size(), 2'000'001u);
+    EXPECT_FALSE(w->grab().isNull());  // the cell is drawn
+
+    import("8,3" + std::string(2'000'000, ',') + "\n");
+    boxes = platform_.takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("导入CSV"));
+    EXPECT_EQ(
+        boxes[0].text,
+        QStringLiteral("有1行的字段多于表格能取的列：每行只取了前两个字段，其余的字段已略去。"));
+    EXPECT_EQ(w->table().row(1),
+              (RecordTable::Row{"8", "3", GetParam() == RecorderKind::Power ? "512" : "2"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRecorders, RecordGridTest,
