@@ -226,8 +226,19 @@ void RecordTable::ApplyPastedCells(Whole row, int firstColumn, int lastColumn) {
             break;
         }
     }
-    const std::string last = cell(lastColumn, row);
-    ApplyEdit(lastColumn, row, last);
+    if (lastColumn == 3) {
+        const std::string last = cell(lastColumn, row);
+        ApplyEdit(lastColumn, row, last);
+        return;
+    }
+    // The rule reads the operand in place: a pasted cell of megabytes is not
+    // copied again, and only the result cell changes under the view.
+    willChange(row, row);
+    const std::string_view last = cell(lastColumn, row);
+    if (kind_ == RecorderKind::Power)
+        applyPowerRule(row, lastColumn, last, false);
+    else
+        applyRootRule(row, lastColumn, last);
 }
 
 void RecordTable::FinishEdit(int column, Whole row) {

@@ -266,8 +266,8 @@ std::optional<std::string> RowLimitWarning(const RecordTable& table, std::int64_
     return std::nullopt;
 }
 
-// Writes a row's cells from `column` on, the last of them through the edit
-// rule, which computes the row once; the first failure is kept. With
+// Writes a row's cells from `column` on, then rules on the row once, as
+// for the last of them; the first failure is kept. With
 // `blanks` false, empty cells at the end are not written (the row is blank).
 void WriteRow(RecordTable& table, Whole row, int column, Taken& taken, bool blanks,
               std::optional<std::string>& error) {
@@ -277,12 +277,12 @@ void WriteRow(RecordTable& table, Whole row, int column, Taken& taken, bool blan
         --last;
     if (last == 0)
         return;
-    for (std::size_t f = 0; f + 1 < last; ++f)
+    for (std::size_t f = 0; f < last; ++f)
         table.setCell(column + static_cast<int>(f), row, std::move(cells[f]));
     const int edited = column + static_cast<int>(last) - 1;
-    const std::string text = std::move(cells[last - 1]);
     try {
-        table.ApplyEdit(edited, row, text);
+        // An operand pasted empty leaves no result of the old operands.
+        table.ApplyPastedCells(row, column, edited);
     } catch (const NumberError& e) {
         if (!error)
             error = "第" + WholeToText(row) + "行“" +

@@ -367,6 +367,20 @@ TEST(PasteText, ARowIsComputedOnceBothOfItsCellsAreWritten) {
     EXPECT_EQ(table.row(2), (RecordTable::Row{"8", "2", "2.82842712474619"}));
 }
 
+// A block that empties an operand leaves no result of the old operands
+// beside it; a field past the input columns never reaches the result.
+TEST(PasteText, AnOperandPastedEmptyTakesTheOldResultWithIt) {
+    RecordTable table(RecorderKind::Power);
+    table.setRow(1, {"2", "3", "8"});
+    table.setRow(2, {"2", "3", "8"});
+    table.setRow(3, {"2", "3", "8"});
+    const TextOutcome outcome = PasteText(table, 1, 1, "\t5\n4\t\n\t\t自己的\n");
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(table.row(1), (RecordTable::Row{"", "5", ""}));
+    EXPECT_EQ(table.row(2), (RecordTable::Row{"4", "", ""}));
+    EXPECT_EQ(table.row(3), (RecordTable::Row{"", "", ""}));
+}
+
 // A cell quoted in a message shows at most 40 characters, then "…"; a
 // shorter one shows whole.
 TEST(PasteText, AMessageQuotesAtMostFortyCharactersOfACell) {
