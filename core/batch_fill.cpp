@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/field_text.h"
+#include "core/negative_power.h"
 
 namespace radexo {
 
@@ -92,10 +93,21 @@ std::optional<Real> ReadOperand(const std::string& text, int index, RecomputeMem
     }
 }
 
+// Whether a negative first operand has a real result under the second one,
+// written `second` and read as `value`, and its sign. A text the exact reading
+// does not take is judged by its value: no result under an even whole one, a
+// negative result under any other.
+NegativePowerSign SignOfNegative(bool root, const std::string& second, Real value) {
+    const NegativePowerSign sign = root ? SignOfNegativeRoot(second) : SignOfNegativePower(second);
+    if (sign != NegativePowerSign::Unknown)
+        return sign;
+    return IsEvenWhole(value) ? NegativePowerSign::NotReal : NegativePowerSign::Negative;
+}
+
 // The batch recompute of one row: the result cell gets the row's result, or
-// is emptied where the row has none (a negative first operand under an even
-// whole second one) or meets a number error, whose message is returned. A
-// row missing an operand is left alone.
+// is emptied where the row has none (a negative first operand under a
+// second one that gives it no real result) or meets a number error, whose
+// message is returned. A row missing an operand is left alone.
 std::optional<std::string> Recompute(RecordTable& table, Whole row, RecomputeMemo& memo) {
     const RecordTable::Row& cells = table.row(row);
     if (cells[0].empty() || cells[1].empty())
@@ -113,10 +125,13 @@ std::optional<std::string> Recompute(RecordTable& table, Whole row, RecomputeMem
                     error = kDivisionByZero;
                 else
                     text = RealToText(RaisePower(*a, root ? Divide(1, *c) : *c));
-            } else if (Real half = Divide(*c, 2); half != WholePart(half)) {
-                // Any other than an even whole second operand gives the result
-                // of the magnitude, negated.
-                text = "-" + RealToText(RaisePower(-*a, root ? Divide(1, *c) : *c));
+            } else if (const NegativePowerSign sign = SignOfNegative(root, cells[1], *c);
+                       sign != NegativePowerSign::NotReal) {
+                // The result of the magnitude, with the sign the second
+                // operand gives it.
+                text = RealToText(RaisePower(-*a, root ? Divide(1, *c) : *c));
+                if (sign == NegativePowerSign::Negative)
+                    text.insert(text.begin(), '-');
             }
         } catch (const NumberError& e) {
             error = e.what();

@@ -4,11 +4,13 @@
 // recompute of the result cells that follows every fill.
 //
 // The batch recompute is a rule of its own, not the recorders' derived-column
-// rule: a negative first operand with an even whole second operand gives no
-// result, any other negative one gives "-" and the result for its magnitude,
-// and 0 and 0 give 1 in the power recorder. A row with both operands whose
-// result cannot be worked out (no result, or a number error) has its result
-// cell emptied, never left with a result of other operands.
+// rule: a negative first operand takes the result of its magnitude with the
+// sign the second operand as written gives it (core/negative_power.h): the
+// root of index 1.5 of -8 is 4, that of index 3 is -2, (-2)^2 is 4, and under
+// a second operand that gives no real result (index 2 or 0.4, exponent 0.5)
+// there is none. 0 and 0 give 1 in the power recorder. A row with both
+// operands whose result cannot be worked out (no result, or a number error)
+// has its result cell emptied, never left with a result of other operands.
 //
 // A dialog holds the caller's row total as it was when the dialog was opened;
 // checks, fill and recompute use it, but never address a row past the table's

@@ -2,6 +2,7 @@
 // and the range checks, then the narrowed power printed as the result.
 #include "core/calculator.h"
 
+#include "core/negative_power.h"
 #include "core/number_text.h"
 
 namespace radexo {
@@ -72,9 +73,21 @@ CalcOutcome CalcRoot(std::string_view radicand, std::string_view index) {
     const Real e = Divide(1, b);
     if (static_cast<Real>(RoundToWhole(c)) == c)
         return CalcOutcome::Result(PrintedPower(a, e));
-    // An odd or fractional index: the root of the magnitude, with the sign.
     if (a >= 0)
         return CalcOutcome::Result(PrintedPower(a, e));
+    // A negative radicand under an odd or fractional index: the root of the
+    // magnitude, with the sign the index as written gives it. Where it gives
+    // no real root (index 0.4 is the power 5/2), the root is as invalid an
+    // operation as the power of a negative base to a fraction.
+    switch (SignOfNegativeRoot(index)) {
+        case NegativePowerSign::Positive:
+            return CalcOutcome::Result(PrintedPower(-a, e));
+        case NegativePowerSign::NotReal:
+            throw NumberError(kInvalidOperation);
+        case NegativePowerSign::Negative:
+        case NegativePowerSign::Unknown:
+            break;
+    }
     return CalcOutcome::Result(NegatedPrintedPower(-a, e));
 }
 

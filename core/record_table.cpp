@@ -1,5 +1,6 @@
 #include "core/record_table.h"
 
+#include "core/negative_power.h"
 #include "core/table_history.h"
 
 #include <algorithm>
@@ -319,15 +320,19 @@ void RecordTable::applyRootRule(Whole row, int column, std::string_view edited) 
             root = RealToText(RaisePower(x, Divide(1, n)));
             return;
         }
-        // A negative radicand has no real root of an even whole index.
-        Real half = Divide(n, 2);
-        if (half == WholePart(half)) {
+        // A negative radicand: the index as written decides whether a real
+        // root exists and which sign it takes; its size is the magnitude's.
+        NegativePowerSign sign = SignOfNegativeRoot(index);
+        if (sign == NegativePowerSign::Unknown)
+            sign = IsEvenWhole(n) ? NegativePowerSign::NotReal : NegativePowerSign::Negative;
+        if (sign == NegativePowerSign::NotReal) {
             if (owned)
                 root.clear();
             return;
         }
         std::string text = RealToText(RaisePower(-x, Divide(1, n)));
-        text.insert(text.begin(), '-');
+        if (sign == NegativePowerSign::Negative)
+            text.insert(text.begin(), '-');
         root = std::move(text);
     } catch (const NumberError&) {
         if (owned)

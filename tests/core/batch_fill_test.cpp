@@ -42,7 +42,8 @@ FillRequest Request(std::string_view word, Whole total, std::string_view value,
 
 TEST(FillConstant, WritesTheValueAsTypedThenRecomputesEveryRow) {
     // Nine rows of the power recorder; rows 4 and 8 have exponents, row 9 a
-    // negative base under an even exponent with an empty result.
+    // negative base under an even exponent with an empty result, which the
+    // recompute gives its power.
     RecordTable table(P);
     table.setCell(2, 4, "3");
     table.setRow(8, {"3", "2", "old"});
@@ -53,7 +54,7 @@ TEST(FillConstant, WritesTheValueAsTypedThenRecomputesEveryRow) {
     EXPECT_EQ(table.row(4), (RecordTable::Row{"2", "3", "8"}));
     EXPECT_EQ(table.row(5), (RecordTable::Row{"2", "", ""}));
     EXPECT_EQ(table.row(8), (RecordTable::Row{"3", "2", "9"}));
-    EXPECT_EQ(table.row(9), (RecordTable::Row{"-2", "2", ""}));
+    EXPECT_EQ(table.row(9), (RecordTable::Row{"-2", "2", "4"}));
     EXPECT_EQ(table.row(2), (RecordTable::Row{"", "", ""}));
     EXPECT_EQ(outcome.written.first, 3);
     EXPECT_EQ(outcome.written.last, 5);
@@ -345,12 +346,45 @@ TEST(FillConstant, AnErrorInTheRecomputeEmptiesEveryRowItCannotWorkOut) {
     EXPECT_EQ(power.cell(3, 2), "");
     EXPECT_EQ(power.cell(3, 3), "9");
 
-    // The power recorder's recompute has no power of a negative base and an
-    // even whole exponent: filling base -2 over 3, 2, 9 empties the 9.
-    RecordTable even = WithRows(P, {{"3", "2", "9"}, {"5", "3", "125"}});
-    ASSERT_TRUE(FillConstant(even, Request("底数", 2, "-2", "1", "2")).succeeded());
-    EXPECT_EQ(even.cell(3, 1), "");
-    EXPECT_EQ(even.cell(3, 2), "-8");
+    // The power recorder's recompute has no power of a negative base under an
+    // exponent such as 0.5: filling base -2 over 3, 0.5 empties the 1.73….
+    RecordTable half = WithRows(P, {{"3", "0.5", "1.73205080756888"}, {"5", "3", "125"}});
+    ASSERT_TRUE(FillConstant(half, Request("底数", 2, "-2", "1", "2")).succeeded());
+    EXPECT_EQ(half.cell(3, 1), "");
+    EXPECT_EQ(half.cell(3, 2), "-8");
+}
+
+// A negative first operand takes the real result the second operand as
+// written gives it, or none. The root of index n is the power 1/n. Each
+// expected value is the exact power: (-8)^2 = 64, (-8)^(2/3) = 4,
+// (-8)^(10/3) = 1024, (-8)^5 = -32768, (-8)^(5/3) = -32, (-32)^(1/5) = -2,
+// (-32)^(2/5) = 4; (-8)^(5/2), (-4)^(1/2), (-2)^(5/2), (-8)^(3/2) and
+// (-8)^(333/1000) have none. 8^(2/5) is 2.29739670999407….
+TEST(BatchRecompute, ANegativeFirstOperandGetsItsRealResultOrNone) {
+    struct Case {
+        RecorderKind kind;
+        const char* first;
+        const char* second;
+        const char* result;
+    };
+    const Case cases[] = {
+        {R, "-8", "0.5", "64"},     {R, "-8", "1.5", "4"},    {R, "-8", "1.50", "4"},
+        {R, "-8", "15E-1", "4"},    {R, "-8", "0.3", "1024"}, {R, "-8", "2.5", "2.29739670999407"},
+        {R, "-8", "0.2", "-32768"}, {R, "-8", "0.6", "-32"},  {R, "-32", "5", "-2"},
+        {R, "-8", "3", "-2"},       {R, "-8", "0.4", ""},     {R, "-8", "2", ""},
+        {P, "-2", "2", "4"},        {P, "-2", "0", "1"},      {P, "-2", "-4", "0.0625"},
+        {P, "-2", "3", "-8"},       {P, "-32", "0.2", "-2"},  {P, "-32", "0.4", "4"},
+        {P, "-32", "-0.2", "-0.5"}, {P, "-4", "0.5", ""},     {P, "-2", "2.5", ""},
+        {P, "-8", "1.5", ""},       {P, "-8", "0.333", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind == P ? "power " : "root ") + c.first + " " + c.second);
+        RecordTable table = WithRows(c.kind, {{"", c.second, "old"}});
+        const char* word = c.kind == P ? "底数" : "被开方数";
+        FillOutcome outcome = FillConstant(table, Request(word, 1, c.first, "1", "1"));
+        EXPECT_TRUE(outcome.succeeded());
+        EXPECT_EQ(table.cell(3, 1), c.result);
+    }
 }
 
 TEST(BatchRecompute, CoversTheCapturedTotalAndNeverPassesTheTableEnd) {

@@ -84,13 +84,23 @@ TEST(Calculators, TextChecksComeBeforeAnyReading) {
 TEST(Calculators, SignedRootsOfNegativeRadicands) {
     RunCases({
         {"odd index", [] { return CalcRoot("-27", "3"); }, "R:-3"},
-        {"fractional index", [] { return CalcRoot("-8", "2.5"); }, "R:-2.29739670999407"},
+        {"fractional index", [] { return CalcRoot("-8", "2.5"); }, "R:2.29739670999407"},
         {"negative odd index", [] { return CalcRoot("-8", "-3"); }, "R:-0.5"},
-        {"index below one", [] { return CalcRoot("-2", "0.5"); }, "R:-4"},
+        {"index below one", [] { return CalcRoot("-2", "0.5"); }, "R:4"},
         {"negative even index", [] { return CalcRoot("-8", "-2"); },
          "W:当根指数为偶数时，被开方数不能小于0！"},
         {"an index that reads as exactly 4", [] { return CalcRoot("-8", "4.0000000000000000001"); },
          "W:当根指数为偶数时，被开方数不能小于0！"},
+        // The root of index n is the power 1/n, with the sign that power has
+        // for a negative radicand: (-8)^2, (-8)^(2/3), (-8)^5, (-8)^(5/3),
+        // (-8)^(-2/3); no real power (-8)^(5/2) is an invalid operation.
+        {"index 0.5", [] { return CalcRoot("-8", "0.5"); }, "R:64"},
+        {"index 1.5", [] { return CalcRoot("-8", "1.5"); }, "R:4"},
+        {"index 1.5 spelled 15E-1", [] { return CalcRoot("-8", "15E-1"); }, "R:4"},
+        {"index 0.2", [] { return CalcRoot("-8", "0.2"); }, "R:-32768"},
+        {"index 0.6", [] { return CalcRoot("-8", "0.6"); }, "R:-32"},
+        {"index -1.5", [] { return CalcRoot("-8", "-1.5"); }, "R:0.25"},
+        {"index 0.4", [] { return CalcRoot("-8", "0.4"); }, "E:Invalid floating point operation"},
         {"cube root", [] { return CalcCubeRoot("-0.001"); }, "R:-0.1"},
         {"cube root of negative zero", [] { return CalcCubeRoot("-0"); }, "R:0"},
     });
@@ -134,6 +144,8 @@ TEST(Calculators, AWarningOrAnErrorLeavesTheResultFieldEmpty) {
          "Floating point division by zero", ""},
         {"root, even index of a negative radicand", [] { return CalcRoot("-16", "4"); }, K::Warning,
          "当根指数为偶数时，被开方数不能小于0！", ""},
+        {"root, no real root of a negative radicand", [] { return CalcRoot("-8", "0.4"); },
+         K::Error, "Invalid floating point operation", ""},
         {"square, overflow", [] { return CalcSquare("1E200"); }, K::Error,
          "Floating point overflow", ""},
         {"square, blank", [] { return CalcSquare(""); }, K::Warning, "底数不能为空！", ""},

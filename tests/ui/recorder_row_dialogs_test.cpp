@@ -32,7 +32,6 @@ protected:
     RecorderWindow* root() { return windows().form4(); }
     QWidget* dialog(FormId id) { return windows().window(id); }
 
-
     // Gives the rows first cells "A", "B", … and second cells "A2", "B2", …
     void letter(RecorderWindow* recorder, const std::string& letters) {
         RecordTable& table = recorder->table();
@@ -268,7 +267,7 @@ TEST_F(RecorderDialogsTest, AConstantFillWritesRecomputesRefreshesOnceAndHides) 
     EXPECT_EQ(table.row(4), (RecordTable::Row{"2", "3", "8"}));
     EXPECT_EQ(table.cell(1, 3), "2");
     EXPECT_EQ(table.cell(1, 6), "");
-    EXPECT_EQ(table.cell(3, 9), "");  // -2 under an even exponent keeps its result
+    EXPECT_EQ(table.cell(3, 9), "4");  // -2 under an even exponent: its real power
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(cursorAtRefresh, Qt::WaitCursor);
     EXPECT_FALSE(form10->isVisible());
