@@ -9,6 +9,7 @@
 
 #include "core/exact_decimal.h"
 #include "core/field_text.h"
+#include "core/negative_power.h"
 #include "core/number_text.h"
 
 namespace radexo {
@@ -313,6 +314,14 @@ std::optional<std::string> Produce(std::string_view radicandText, std::string_vi
     RoundToWhole(Multiply(r0, PowerOfTen(13)));
     run.printedX = RealToText(run.x);
     run.printedN = RealToText(run.n);
+    // x^n can be negative only when n, in lowest terms, has an odd numerator
+    // and an odd denominator (0.6 = 3/5); under 0.5, 1.5 or 0.4 a negative
+    // radicand has no real root to bracket.
+    if (run.x < 0) {
+        const NegativePowerSign sign = SignOfNegativePower(run.printedN);
+        if (sign == NegativePowerSign::Positive || sign == NegativePowerSign::NotReal)
+            throw NumberError(kInvalidOperation);
+    }
     run.radicand = exact::ParseDecimal(run.printedX).value_or(exact::SignedDecimal{}).magnitude;
     run.index =
         exact::FractionOf(exact::ParseDecimal(run.printedN).value_or(exact::SignedDecimal{}));

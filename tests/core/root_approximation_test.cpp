@@ -95,7 +95,7 @@ TEST(ApproximateRoot, EveryStatementHoldsOfThePrintedNumbers) {
         {"0.04182129", "2.5", "0.0000001"},
         {"210.65", "2.5", "0.2"},  // "8.5<x<8.5"
         {"2", "1.5", "0.00001"},
-        {"-3", "1.5", "0.01"},  // the negative case, (-a)^n printed as -(a^n)
+        {"-3", "0.6", "0.01"},  // the negative case under a fraction of odd terms
         {"-0.5", "3", "0.001"},
         {"-7", "5", "0.0000001"},
         {"636", "5", "0.0005"},  // "3.6365^5=635.942660648204", not ...205
@@ -318,12 +318,11 @@ TEST(ApproximateRoot, RefusalsGiveAWarningAndNoLines) {
         {{"4.00000000000000000001", "2", "0.1"}, kRational},
         // Negative and fractional indices: the index is the fraction it
         // prints as.
-        {{"4", "-2", "0.1"}, kRational},     // 0.5
-        {{"0.25", "-2", "0.1"}, kRational},  // 2
-        {{"2", "0.5", "0.1"}, kRational},    // 4
-        {{"1.5", "0.5", "0.1"}, kRational},  // 2.25
-        {{"8", "1.5", "0.1"}, kRational},    // 4
-        {{"-8", "1.5", "0.1"}, kRational},
+        {{"4", "-2", "0.1"}, kRational},       // 0.5
+        {{"0.25", "-2", "0.1"}, kRational},    // 2
+        {{"2", "0.5", "0.1"}, kRational},      // 4
+        {{"1.5", "0.5", "0.1"}, kRational},    // 2.25
+        {{"8", "1.5", "0.1"}, kRational},      // 4
         {{"0.001", "1.5", "0.1"}, kRational},  // 0.01
         {{"32", "2.5", "0.1"}, kRational},     // 4
     };
@@ -356,6 +355,14 @@ TEST(ApproximateRoot, NumberErrorsEndTheRunKeepingTheLinesBefore) {
         {{"1000000000000", "2", "0.1"}, {}, "Invalid floating point operation"},
         {{"2", "2", "0"}, {}, "Floating point division by zero"},
         {{"10000.5", "2", "0.3"}, {}, "Invalid floating point operation"},
+        // A negative radicand under an index whose power is never negative:
+        // 0.5 = 1/2, 1.5 = 3/2, 2.5 = 5/2 (no real power of a negative number)
+        // and 0.4 = 2/5 (an even numerator); 0.6 = 3/5 runs.
+        {{"-8", "0.5", "0.1"}, {}, "Invalid floating point operation"},
+        {{"-5", "1.5", "0.1"}, {}, "Invalid floating point operation"},
+        {{"-5", "2.5", "0.01"}, {}, "Invalid floating point operation"},
+        {{"-8", "0.4", "0.1"}, {}, "Invalid floating point operation"},
+        {{"-8", "-1.5", "0.1"}, {}, "Invalid floating point operation"},
         {{"2000", "-3", "0.1"}, {kStars, "x^-3=2000.\n"}, "Floating point division by zero"},
         {{"1E300", "20001", "0.1"}, {kStars, "x^20001=1E300.\n"}, "Floating point overflow"},
     };
