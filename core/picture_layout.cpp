@@ -123,17 +123,37 @@ struct Movable {
 // or the nearest place sideways that keeps it off every dashed line and every
 // label placed before it, inside the picture.
 void ClearLabels(PictureLayout& layout, const std::vector<Movable>& movable) {
-    std::vector<const PictureShape*> dashes;
-    for (const PictureShape& s : layout.shapes)
-        if (s.kind == Shape::Kind::DashedLine)
-            dashes.push_back(&s);
-    std::vector<PictureBox> placed;
+    // The dashed lines and the labels placed so far, filed by the bands of
+    // the picture's height they reach into, so that a label is checked
+    // against its neighbours only, however long the picture.
+    constexpr double kBand = 64;
+    const size_t bands = static_cast<size_t>(std::max(0.0, layout.height) / kBand) + 1;
+    auto bandsOf = [&](double top, double bottom) {
+        const auto band = [&](double y) {
+            return static_cast<size_t>(std::clamp(y / kBand, 0.0, double(bands - 1)));
+        };
+        return std::pair{band(top), band(bottom)};
+    };
+    std::vector<std::vector<const PictureShape*>> dashes(bands);
+    std::vector<std::vector<PictureBox>> placed(bands);
+    auto place = [&](const PictureBox& box) {
+        const auto [first, last] = bandsOf(box.top, box.bottom);
+        for (size_t b = first; b <= last; ++b)
+            placed[b].push_back(box);
+    };
     std::vector<bool> isMovable(layout.shapes.size());
     for (const Movable& m : movable)
         isMovable[m.shape] = true;
-    for (size_t i = 0; i < layout.shapes.size(); ++i)
-        if (layout.shapes[i].kind == Shape::Kind::Text && !isMovable[i])
-            placed.push_back(TextBox(layout.shapes[i]));
+    for (size_t i = 0; i < layout.shapes.size(); ++i) {
+        const PictureShape& s = layout.shapes[i];
+        if (s.kind == Shape::Kind::DashedLine) {
+            const auto [first, last] = bandsOf(std::min(s.y1, s.y2), std::max(s.y1, s.y2));
+            for (size_t b = first; b <= last; ++b)
+                dashes[b].push_back(&s);
+        } else if (s.kind == Shape::Kind::Text && !isMovable[i]) {
+            place(TextBox(s));
+        }
+    }
     for (const Movable& m : movable) {
         PictureShape& label = layout.shapes[m.shape];
         const PictureBox box = TextBox(label);
@@ -144,12 +164,17 @@ void ClearLabels(PictureLayout& layout, const std::vector<Movable>& movable) {
         const double otherLeft = TextBox(other).left;
         // Where the label's left edge may not be: open intervals.
         std::vector<std::pair<double, double>> banned;
-        for (const PictureShape* dash : dashes)
-            if (const auto span = SpanBetween(*dash, box.top - kClearance, box.bottom + kClearance))
-                banned.emplace_back(span->first - kClearance - width, span->second + kClearance);
-        for (const PictureBox& other : placed)
-            if (other.top < box.bottom && other.bottom > box.top)
-                banned.emplace_back(other.left - kClearance - width, other.right + kClearance);
+        const auto [first, last] = bandsOf(box.top - kClearance, box.bottom + kClearance);
+        for (size_t b = first; b <= last; ++b) {
+            for (const PictureShape* dash : dashes[b])
+                if (const auto span =
+                        SpanBetween(*dash, box.top - kClearance, box.bottom + kClearance))
+                    banned.emplace_back(span->first - kClearance - width,
+                                        span->second + kClearance);
+            for (const PictureBox& near : placed[b])
+                if (near.top < box.bottom && near.bottom > box.top)
+                    banned.emplace_back(near.left - kClearance - width, near.right + kClearance);
+        }
         const double lowest = 0, highest = std::max(0.0, layout.width - width);
         auto allowed = [&](double x) {
             if (x < lowest - 1e-9 || x > highest + 1e-9)
@@ -178,7 +203,7 @@ void ClearLabels(PictureLayout& layout, const std::vector<Movable>& movable) {
             label.x1 = best;
             label.align = Shape::Align::Left;
         }
-        placed.push_back(TextBox(label));
+        place(TextBox(label));
     }
 }
 
