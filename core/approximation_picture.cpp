@@ -125,7 +125,7 @@ ApproximationPicture PictureOfBlock(const ResultLines& lines, size_t first, size
             continue;
         }
         if (line == kPositiveHalfHeading || line == kNegativeHalfHeading) {
-            picture.halves.push_back(PictureHalf{std::string(line), {}, {}, {}, {}});
+            picture.halves.push_back(PictureHalf{std::string(line), {}, {}, {}, {}, {}});
             half = &picture.halves.back();
             continue;
         }
@@ -138,7 +138,7 @@ ApproximationPicture PictureOfBlock(const ResultLines& lines, size_t first, size
                 picture.halves.emplace_back();
                 half = &picture.halves.back();
             }
-            half->rows.push_back(PictureRow{std::string(step),
+            half->rows.push_back(PictureRow{std::string(line),
                                             pair->first,
                                             pair->second,
                                             pair->firstValue,
@@ -152,6 +152,7 @@ ApproximationPicture PictureOfBlock(const ResultLines& lines, size_t first, size
             half->approximationLine = std::string(step);
             half->approximationFirst = pair->first;
             half->approximationSecond = pair->second;
+            half->approximationMemoLine = std::string(line);
         }
     }
     for (PictureHalf& h : picture.halves)

@@ -20,7 +20,8 @@
 namespace radexo {
 
 struct PictureRow {
-    // The memo line of the step, without its "→": what a screen reader says.
+    // The memo line of the step as the memo prints it, "→" and all: what a
+    // screen reader says for the row.
     std::string line;
     // The candidates as the memo prints them in the step's conclusion ("1.4"
     // and "1.5", or "-1.4" and "-1.5"), in the order it names them.
@@ -38,10 +39,12 @@ struct PictureHalf {
     std::string heading;
     std::vector<PictureRow> rows;
     // The approximation of the last line, "因此x大约是1.41或1.42。": its two
-    // candidates as printed, and the line itself. Empty when the block ends
-    // before it (a run ended by a number error).
+    // candidates as printed, the line as drawn (without the memo's "→") and
+    // as the memo prints it. Empty when the block ends before it (a run ended
+    // by a number error).
     std::string approximationLine;
     std::string approximationFirst, approximationSecond;
+    std::string approximationMemoLine;
 };
 
 struct ApproximationPicture {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace radexo {
 
@@ -19,12 +22,14 @@ constexpr double kRowHeight = 54;
 // The line within its row, and the labels above and below it.
 constexpr double kAxisOffset = 30;
 constexpr double kLabelRise = 12;
-constexpr double kEndLabelDrop = 18;
+constexpr double kEndLabelDrop = 20;
 constexpr double kBandHalfHeight = 6;
 constexpr double kTickHalfHeight = 9;
 constexpr double kApproximationHeight = 36;
 // The approximation's markers hang below the line's end labels.
-constexpr double kMarkerDrop = 22;
+constexpr double kMarkerDrop = 24;
+// The dashed lines bend above the labels over the line.
+constexpr double kConnectorBend = kLabelRise + kPictureAscent + 2;
 constexpr double kHalfGap = 10;
 
 using Shape = PictureShape;
@@ -52,6 +57,158 @@ void AddText(PictureLayout& layout, Shape::Tone tone, double x, double y, std::s
 
 }  // namespace
 
+double PictureTextWidth(std::string_view text, bool bold) {
+    double ems = 0;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            ems += c == ' ' || c == '.' || c == ',' || c == ':' || c == ';' ? 0.3
+                   : c == '-' || c == '(' || c == ')'                       ? 0.36
+                   : c == 'm' || c == 'w' || c == 'M' || c == 'W'           ? 0.95
+                                                                            : 0.6;
+            ++i;
+            continue;
+        }
+        // A character beyond ASCII (a CJK character, "×", "→"): a full em.
+        ems += 1;
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            ++i;
+    }
+    return ems * kPictureFontPixels * (bold ? 1.1 : 1.0);
+}
+
+PictureBox TextBox(const PictureShape& s) {
+    const double width = PictureTextWidth(s.text, s.tone == Shape::Tone::Heading);
+    double left = s.x1;
+    if (s.align == Shape::Align::Right)
+        left -= width;
+    else if (s.align == Shape::Align::Centre)
+        left -= width / 2;
+    return {left, s.y1 - kPictureAscent, left + width, s.y1 + kPictureDescent};
+}
+
+namespace {
+
+// Room kept between a label and a dashed line or another label.
+constexpr double kClearance = 2;
+
+// The x range of the segment between heights top and bottom, if it reaches
+// them.
+std::optional<std::pair<double, double>> SpanBetween(const PictureShape& line, double top,
+                                                     double bottom) {
+    double y1 = line.y1, y2 = line.y2, x1 = line.x1, x2 = line.x2;
+    if (y1 > y2) {
+        std::swap(y1, y2);
+        std::swap(x1, x2);
+    }
+    if (y2 < top || y1 > bottom)
+        return std::nullopt;
+    if (y1 == y2)
+        return std::pair{std::min(x1, x2), std::max(x1, x2)};
+    auto at = [&](double y) { return x1 + (x2 - x1) * (std::clamp(y, y1, y2) - y1) / (y2 - y1); };
+    const double a = at(std::max(top, y1)), b = at(std::min(bottom, y2));
+    return std::pair{std::min(a, b), std::max(a, b)};
+}
+
+// A label that may move, and the place it takes first when its own is not
+// clear: the other side of its tick (or of its line's end).
+struct Movable {
+    size_t shape;
+    double otherX;
+    Shape::Align otherAlign;
+};
+
+// Gives each label in `movable` the first of its own place, its other place
+// or the nearest place sideways that keeps it off every dashed line and every
+// label placed before it, inside the picture.
+void ClearLabels(PictureLayout& layout, const std::vector<Movable>& movable) {
+    // The dashed lines and the labels placed so far, filed by the bands of
+    // the picture's height they reach into, so that a label is checked
+    // against its neighbours only, however long the picture.
+    constexpr double kBand = 64;
+    const size_t bands = static_cast<size_t>(std::max(0.0, layout.height) / kBand) + 1;
+    auto bandsOf = [&](double top, double bottom) {
+        const auto band = [&](double y) {
+            return static_cast<size_t>(std::clamp(y / kBand, 0.0, double(bands - 1)));
+        };
+        return std::pair{band(top), band(bottom)};
+    };
+    std::vector<std::vector<const PictureShape*>> dashes(bands);
+    std::vector<std::vector<PictureBox>> placed(bands);
+    auto place = [&](const PictureBox& box) {
+        const auto [first, last] = bandsOf(box.top, box.bottom);
+        for (size_t b = first; b <= last; ++b)
+            placed[b].push_back(box);
+    };
+    std::vector<bool> isMovable(layout.shapes.size());
+    for (const Movable& m : movable)
+        isMovable[m.shape] = true;
+    for (size_t i = 0; i < layout.shapes.size(); ++i) {
+        const PictureShape& s = layout.shapes[i];
+        if (s.kind == Shape::Kind::DashedLine) {
+            const auto [first, last] = bandsOf(std::min(s.y1, s.y2), std::max(s.y1, s.y2));
+            for (size_t b = first; b <= last; ++b)
+                dashes[b].push_back(&s);
+        } else if (s.kind == Shape::Kind::Text && !isMovable[i]) {
+            place(TextBox(s));
+        }
+    }
+    for (const Movable& m : movable) {
+        PictureShape& label = layout.shapes[m.shape];
+        const PictureBox box = TextBox(label);
+        const double width = box.right - box.left;
+        PictureShape other = label;
+        other.x1 = m.otherX;
+        other.align = m.otherAlign;
+        const double otherLeft = TextBox(other).left;
+        // Where the label's left edge may not be: open intervals.
+        std::vector<std::pair<double, double>> banned;
+        const auto [first, last] = bandsOf(box.top - kClearance, box.bottom + kClearance);
+        for (size_t b = first; b <= last; ++b) {
+            for (const PictureShape* dash : dashes[b])
+                if (const auto span =
+                        SpanBetween(*dash, box.top - kClearance, box.bottom + kClearance))
+                    banned.emplace_back(span->first - kClearance - width,
+                                        span->second + kClearance);
+            for (const PictureBox& near : placed[b])
+                if (near.top < box.bottom && near.bottom > box.top)
+                    banned.emplace_back(near.left - kClearance - width, near.right + kClearance);
+        }
+        const double lowest = 0, highest = std::max(0.0, layout.width - width);
+        auto allowed = [&](double x) {
+            if (x < lowest - 1e-9 || x > highest + 1e-9)
+                return false;
+            return std::none_of(banned.begin(), banned.end(), [x](const auto& b) {
+                return x > b.first + 1e-9 && x < b.second - 1e-9;
+            });
+        };
+        double best = box.left;
+        if (!allowed(best) && allowed(otherLeft)) {
+            best = otherLeft;
+        } else if (!allowed(best)) {
+            std::vector<double> tries{std::clamp(box.left, lowest, highest)};
+            for (const auto& [from, to] : banned) {
+                tries.push_back(from);
+                tries.push_back(to);
+            }
+            double bestDistance = std::numeric_limits<double>::infinity();
+            for (double x : tries)
+                if (allowed(x) && std::abs(x - box.left) < bestDistance) {
+                    best = x;
+                    bestDistance = std::abs(x - box.left);
+                }
+        }
+        if (best != box.left) {
+            label.x1 = best;
+            label.align = Shape::Align::Left;
+        }
+        place(TextBox(label));
+    }
+}
+
+}  // namespace
+
 PictureLayout LayOutPicture(const ApproximationPicture& picture, double width) {
     PictureLayout layout;
     layout.width = std::clamp(width, kPictureMinWidth, kPictureMaxWidth);
@@ -60,8 +217,16 @@ PictureLayout LayOutPicture(const ApproximationPicture& picture, double width) {
         layout.height = y + kMargin;
         return layout;
     }
+    // The candidates' labels, which give way to the dashed lines.
+    std::vector<Movable> labels;
+    auto addLabel = [&](Shape::Tone tone, double x, double base, const std::string& text,
+                        Shape::Align align, double otherX, Shape::Align otherAlign) {
+        labels.push_back(Movable{layout.shapes.size(), otherX, otherAlign});
+        AddText(layout, tone, x, base, text, align);
+    };
     AddText(layout, Shape::Tone::Heading, kMargin, y + kPictureFontPixels, picture.equation,
             Shape::Align::Left);
+    layout.lines.push_back(PictureRowBox{y, kTitleHeight, picture.equation});
     y += kTitleHeight;
     const double side = std::clamp(layout.width / 5, kMinSide, kMaxSide);
     const double left = side, right = layout.width - side;
@@ -69,6 +234,7 @@ PictureLayout LayOutPicture(const ApproximationPicture& picture, double width) {
         if (!half.heading.empty()) {
             AddText(layout, Shape::Tone::Heading, kMargin, y + kPictureFontPixels, half.heading,
                     Shape::Align::Left);
+            layout.lines.push_back(PictureRowBox{y, kHeadingHeight, half.heading});
             y += kHeadingHeight;
         }
         double aboveAxis = 0;
@@ -78,6 +244,7 @@ PictureLayout LayOutPicture(const ApproximationPicture& picture, double width) {
             const Line line{left, right, row.viewFrom, row.viewTo};
             const double axis = y + kAxisOffset;
             layout.rows.push_back(PictureRowBox{y, kRowHeight, row.line});
+            layout.lines.push_back(layout.rows.back());
             Add(layout, Shape::Kind::Line, Shape::Tone::Axis, left, axis, right, axis);
             const double a = line.x(row.firstValue), b = line.x(row.secondValue);
             const double low = std::min(a, b), high = std::max(a, b);
@@ -92,28 +259,36 @@ PictureLayout LayOutPicture(const ApproximationPicture& picture, double width) {
             const std::string& leftText = firstLeft ? row.first : row.second;
             const std::string& rightText = firstLeft ? row.second : row.first;
             if (row.first == row.second) {
-                AddText(layout, Shape::Tone::Text, a, axis - kLabelRise, row.first,
-                        Shape::Align::Centre);
+                addLabel(Shape::Tone::Text, a, axis - kLabelRise, row.first, Shape::Align::Centre,
+                         a, Shape::Align::Centre);
             } else {
-                AddText(layout, Shape::Tone::Text, low - 2, axis - kLabelRise, leftText,
-                        Shape::Align::Right);
-                AddText(layout, Shape::Tone::Text, high + 2, axis - kLabelRise, rightText,
-                        Shape::Align::Left);
+                addLabel(Shape::Tone::Text, low - 2, axis - kLabelRise, leftText,
+                         Shape::Align::Right, low + 2, Shape::Align::Left);
+                addLabel(Shape::Tone::Text, high + 2, axis - kLabelRise, rightText,
+                         Shape::Align::Left, high - 2, Shape::Align::Right);
             }
             if (k > 0) {
                 const PictureRow& prev = half.rows[k - 1];
                 const bool prevFirstLeft = prev.firstValue <= prev.secondValue;
-                AddText(layout, Shape::Tone::Note, left, axis + kEndLabelDrop,
-                        prevFirstLeft ? prev.first : prev.second, Shape::Align::Left);
-                AddText(layout, Shape::Tone::Note, right, axis + kEndLabelDrop,
-                        prevFirstLeft ? prev.second : prev.first, Shape::Align::Right);
+                addLabel(Shape::Tone::Note, left, axis + kEndLabelDrop,
+                         prevFirstLeft ? prev.first : prev.second, Shape::Align::Left, left - 4,
+                         Shape::Align::Right);
+                addLabel(Shape::Tone::Note, right, axis + kEndLabelDrop,
+                         prevFirstLeft ? prev.second : prev.first, Shape::Align::Right, right + 4,
+                         Shape::Align::Left);
                 AddText(layout, Shape::Tone::Note, right + 8, axis + 4, row.zoom,
                         Shape::Align::Left);
+                // From the interval above out to the line's ends, over the
+                // labels above the line, then straight down to the ends: the
+                // labels stay clear of all but the ends' own columns.
                 const double pa = above.x(prev.firstValue), pb = above.x(prev.secondValue);
-                Add(layout, Shape::Kind::DashedLine, Shape::Tone::Note, std::min(pa, pb),
-                    aboveAxis + kBandHalfHeight, left, axis);
-                Add(layout, Shape::Kind::DashedLine, Shape::Tone::Note, std::max(pa, pb),
-                    aboveAxis + kBandHalfHeight, right, axis);
+                const double bend = axis - kConnectorBend;
+                for (const auto& [from, to] :
+                     {std::pair{std::min(pa, pb), left}, std::pair{std::max(pa, pb), right}}) {
+                    Add(layout, Shape::Kind::DashedLine, Shape::Tone::Note, from,
+                        aboveAxis + kBandHalfHeight, to, bend);
+                    Add(layout, Shape::Kind::DashedLine, Shape::Tone::Note, to, bend, to, axis);
+                }
             }
             above = line;
             aboveAxis = axis;
@@ -128,11 +303,16 @@ PictureLayout LayOutPicture(const ApproximationPicture& picture, double width) {
             AddText(layout, Shape::Tone::Approximation, left, y + kPictureFontPixels + 8,
                     half.approximationLine, Shape::Align::Left);
             layout.rows.back().height += kApproximationHeight;
+            layout.lines.push_back(PictureRowBox{y, kApproximationHeight,
+                                                 half.approximationMemoLine.empty()
+                                                     ? half.approximationLine
+                                                     : half.approximationMemoLine});
             y += kApproximationHeight;
         }
         y += kHalfGap;
     }
     layout.height = y + kMargin;
+    ClearLabels(layout, labels);
     return layout;
 }
 

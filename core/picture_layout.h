@@ -9,9 +9,13 @@
 // and, from the second row on, the zoom beside the line, the candidates of
 // the row above at its two ends and dashed lines from the interval above to
 // those ends. Under the last row of a half the approximation is marked.
+// A label that a dashed line would run through takes the other side of its
+// tick, or else moves sideways as little as it must, so that every line runs
+// clear of every text.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/approximation_picture.h"
@@ -46,7 +50,12 @@ struct PictureRowBox {
 struct PictureLayout {
     double width = 0, height = 0;
     std::vector<PictureShape> shapes;
+    // One box a row, the approximation under a half's last row included.
     std::vector<PictureRowBox> rows;
+    // Every line of the memo the picture draws, in reading order, as the
+    // memo prints it: the equation, the headings, the steps (one a row) and
+    // the approximations.
+    std::vector<PictureRowBox> lines;
 };
 
 // The font the texts are measured for: its pixel size, and the room left for
@@ -54,6 +63,19 @@ struct PictureLayout {
 constexpr double kPictureFontPixels = 12;
 constexpr double kPictureMinWidth = 480;
 constexpr double kPictureMaxWidth = 8000;
+
+// The room a text of the picture takes, by the font's metrics rounded up:
+// at least the advance and the ink's height above and below the baseline
+// that the font draws it with (checked against the font in the window's
+// tests).
+constexpr double kPictureAscent = 12;
+constexpr double kPictureDescent = 3;
+double PictureTextWidth(std::string_view text, bool bold = false);
+struct PictureBox {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+// The box of a Text shape.
+PictureBox TextBox(const PictureShape& text);
 
 // The picture at `width` pixels (kept within kPictureMinWidth and
 // kPictureMaxWidth); an empty picture lays out nothing but its size.

@@ -1,5 +1,7 @@
 #include "ui/approximation_picture_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QImage>
@@ -11,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 
 #include "core/safe_file_writer.h"
@@ -57,19 +60,20 @@ void PictureView::resizeEvent(QResizeEvent* event) {
 void PictureView::relayout() {
     layout_ = LayOutPicture(picture_, std::max(width(), int(kPictureMinWidth)));
     setMinimumHeight(static_cast<int>(std::ceil(layout_.height)));
-    // One invisible label a row, over the row, named by its memo line.
-    while (rowLabels_.size() > layout_.rows.size()) {
+    // One invisible label a line drawn (the equation, a heading, a step, an
+    // approximation), over it, named by the memo's line.
+    while (rowLabels_.size() > layout_.lines.size()) {
         delete rowLabels_.back();
         rowLabels_.pop_back();
     }
-    while (rowLabels_.size() < layout_.rows.size()) {
+    while (rowLabels_.size() < layout_.lines.size()) {
         auto* label = new QLabel(this);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setObjectName(QStringLiteral("picturerow%1").arg(rowLabels_.size() + 1));
+        label->setObjectName(QStringLiteral("pictureline%1").arg(rowLabels_.size() + 1));
         rowLabels_.push_back(label);
     }
     for (size_t i = 0; i < rowLabels_.size(); ++i) {
-        const PictureRowBox& row = layout_.rows[i];
+        const PictureRowBox& row = layout_.lines[i];
         rowLabels_[i]->setAccessibleName(ToQString(row.line));
         rowLabels_[i]->setGeometry(0, static_cast<int>(row.top), static_cast<int>(layout_.width),
                                    static_cast<int>(row.height));
@@ -142,8 +146,23 @@ void PictureView::Paint(QPainter& painter, const PictureLayout& layout) {
     }
 }
 
+namespace {
+
+// A window of its own is a frame to assistive technology, as the main windows
+// are, not a filler inside one.
+QAccessibleInterface* WindowFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(ApproximationPictureWindow::staticMetaObject.className()) &&
+        object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+}  // namespace
+
 ApproximationPictureWindow::ApproximationPictureWindow(QWidget* parent)
     : QWidget(parent, Qt::Window) {
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(WindowFactory); });
     setObjectName(QStringLiteral("ApproximationPictureWindow"));
     setWindowTitle(QStringLiteral("逼近图示"));
     setAccessibleName(QStringLiteral("逼近图示"));
@@ -163,6 +182,11 @@ ApproximationPictureWindow::ApproximationPictureWindow(QWidget* parent)
     width_->setRange(int(kPictureMinWidth), int(kPictureMaxWidth));
     width_->setValue(kDefaultWidth);
     widthLabel->setBuddy(width_);
+    // The window shows the picture at the window's width; the field is the
+    // width of the saved picture only, and says so beside it.
+    auto* widthNote = new QLabel(QStringLiteral("（只用于保存的图片）"), this);
+    NameControl(widthNote, QStringLiteral("picturewidthnote"), QString());
+    width_->setAccessibleDescription(widthNote->text());
     save_ = new QPushButton(QStringLiteral("保存图片…"), this);
     NameControl(save_, QStringLiteral("savepicture"), QStringLiteral("保存图片…"));
     connect(save_, &QPushButton::clicked, this, &ApproximationPictureWindow::savepictureClick);
@@ -170,6 +194,7 @@ ApproximationPictureWindow::ApproximationPictureWindow(QWidget* parent)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(widthLabel);
     bottom->addWidget(width_);
+    bottom->addWidget(widthNote);
     bottom->addStretch();
     bottom->addWidget(save_);
     auto* layout = new QVBoxLayout(this);

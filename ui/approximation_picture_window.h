@@ -4,10 +4,13 @@
 // layout is core/picture_layout.h). It shows the last run, or the run whose
 // block holds the memo's caret once the user has moved it, and follows the
 // memo while shown. "保存图片…" writes the picture as PNG or SVG at the width
-// the user picks.
+// the user picks (the note beside the field says that it is the saved
+// picture's width; the window's picture follows the window's width).
 //
-// Each row has a text alternative that reads as its memo line, so a screen
-// reader loses nothing of the picture.
+// Every line the picture draws (the equation, the headings, the steps, the
+// approximations) has a text alternative that reads as the memo prints it,
+// so a screen reader loses nothing of the picture; the window is a frame to
+// it, as the main windows are.
 #pragma once
 
 #include <QScrollArea>
@@ -25,8 +28,8 @@ class QSpinBox;
 
 namespace radexo::ui {
 
-// Paints a laid-out picture; each row is also an invisible child labelled
-// with its memo line, for assistive technology.
+// Paints a laid-out picture; each line drawn is also an invisible child
+// labelled with its memo line, for assistive technology.
 class PictureView : public QWidget {
     Q_OBJECT
 public:

@@ -1,9 +1,9 @@
 #include "ui/record_table_model.h"
 
-#include <QApplication>
 #include <QPalette>
 
 #include "ui/utf8.h"
+#include "ui/window_style.h"
 
 namespace radexo::ui {
 
@@ -32,13 +32,13 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         case Qt::BackgroundRole:
             // The number column is fixed, drawn like the header row.
             if (column == 0)
-                return QApplication::palette().button();
+                return GridColours().button();
             return {};
         case Qt::ForegroundRole:
-            // Its text in the header's colour, readable on that background
-            // whatever the theme.
+            // Its text in the header's colour, readable on that background;
+            // both light whatever the theme, as the whole grid is.
             if (column == 0)
-                return QApplication::palette().buttonText();
+                return GridColours().buttonText();
             return {};
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);

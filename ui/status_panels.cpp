@@ -15,6 +15,9 @@ namespace radexo::ui {
 namespace {
 
 constexpr int kPanelGap = 2;
+// The text's room inside the frame: a QRect's right() is its last pixel, and
+// text drawn up to it may shade the pixel after it, so the right margin is a
+// pixel wider for the same clear pixel on both sides.
 constexpr int kTextMargin = 2;
 
 // What a screen reader sees: a status bar named by its texts, with one
@@ -173,9 +176,10 @@ void StatusPanels::paintEvent(QPaintEvent*) {
     frame.midLineWidth = 0;
     frame.state |= QStyle::State_Sunken;
     for (int i = 0; i < panelCount(); ++i) {
-        // The last panel reaches the bar's right edge.
-        const int rightGap = i + 1 == panelCount() ? 0 : kPanelGap;
-        const QRect cell = panelRect(i).adjusted(0, kPanelGap, -rightGap, 0);
+        // Every panel's frame ends a gap before the next panel, the last
+        // one's before the bar's right edge, so that it never runs into the
+        // window's own edge.
+        const QRect cell = panelRect(i).adjusted(0, kPanelGap, -kPanelGap, 0);
         if (cell.width() <= 0)
             continue;
         frame.rect = cell;
@@ -193,14 +197,13 @@ void StatusPanels::paintEvent(QPaintEvent*) {
 StatusPanels::Shown StatusPanels::shownText(int panel) const {
     if (panel < 0 || panel >= panelCount())
         return {};
-    const int rightGap = panel + 1 == panelCount() ? 0 : kPanelGap;
-    const QRect cell = panelRect(panel).adjusted(0, kPanelGap, -rightGap, 0);
-    Shown shown{cell.adjusted(kTextMargin, 0, -kTextMargin, 0), panelText(panel), font()};
+    const QRect cell = panelRect(panel).adjusted(0, kPanelGap, -kPanelGap, 0);
+    Shown shown{cell.adjusted(kTextMargin, 0, -kTextMargin - 1, 0), panelText(panel), font()};
     if (QFontMetrics(shown.font).horizontalAdvance(shown.text) <= shown.room.width())
         return shown;
-    // A text that does not fit gives up its margins and its outer blanks,
-    // then takes a smaller size of its face, before it is cut.
-    shown.room = cell.adjusted(1, 0, -1, 0);
+    // A text that does not fit gives up its outer blanks, then takes a
+    // smaller size of its face, before it is cut; it keeps its margins, so
+    // that it never touches the frame.
     shown.text = shown.text.trimmed();
     const qreal size = font().pixelSize() > 0 ? font().pixelSize() : font().pointSizeF();
     for (qreal scale = 1.0; scale >= 0.8 - 1e-9; scale -= 0.05) {

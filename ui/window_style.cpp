@@ -18,6 +18,8 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStringList>
+#include <QStyle>
+#include <QTableView>
 #include <QWidget>
 #include <algorithm>
 #include <initializer_list>
@@ -67,6 +69,26 @@ void UseFieldColours(QWidget* window) {
     SetLight(colours, QPalette::AlternateBase, QColor(247, 247, 247), QColor(247, 247, 247));
     SetLight(colours, QPalette::Text, Qt::black, QColor(190, 190, 190));
     window->setPalette(colours);
+    for (QTableView* grid : window->findChildren<QTableView*>())
+        UseGridColours(grid);
+}
+
+QPalette GridColours() {
+    return QApplication::style()->standardPalette();
+}
+
+void UseGridColours(QWidget* grid) {
+    // The header row, the number column, their corner, the grid lines and
+    // the scroll bar take the style's light colours, as the cells do.
+    const QPalette light = GridColours();
+    QPalette colours = grid->palette();
+    for (QPalette::ColorRole role :
+         {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText,
+          QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow})
+        for (QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            colours.setColor(group, role, light.color(group, role));
+    grid->setPalette(colours);
 }
 
 void UsePageColours(QWidget* window) {

@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QPalette>
 #include <QString>
 
 class QAction;
@@ -36,7 +37,16 @@ void MakeFixedWindow(QWidget* window, int clientWidth, int clientHeight);
 // colours reach every such control in it that sets none of its own, whatever
 // the desktop's theme. Window backgrounds, labels, buttons and menus follow
 // the theme.
+// The grids the window holds when it is called take UseGridColours.
 void UseFieldColours(QWidget* window);
+
+// A grid is one field: its header row, number column, grid lines, scroll bar
+// and the room beside and below its cells are as light as its cells, whatever
+// the theme.
+void UseGridColours(QWidget* grid);
+// The colours of a grid's header row and number column: the style's light
+// ones.
+QPalette GridColours();
 
 // A page of help text: black on white, its links blue, whatever the theme.
 void UsePageColours(QWidget* window);

@@ -130,16 +130,13 @@ TEST(ApproximationPicture, RowsFollowTheMemoLineForLine) {
                 EXPECT_EQ(row.second, c.halves[h].steps[k].second) << k;
                 EXPECT_EQ(row.zoom,
                           (std::vector<std::string>{"", "×10", "×100", "×1000", "×10000"}[k]));
-                // The text alternative is the memo's line, arrow left off:
-                // a block's steps follow its two first lines, and in an even
-                // block its heading, and the second half's after the first
-                // half's approximation and the second heading.
+                // The text alternative is the memo's line as printed, "→"
+                // and all: a block's steps follow its two first lines, and
+                // in an even block its heading, and the second half's after
+                // the first half's approximation and the second heading.
                 const size_t steps = half.rows.size();
                 const size_t at = c.halves.size() == 1 ? 2 + k : 3 + k + h * (steps + 2);
-                std::string memoLine = outcome.lines.at(at);
-                if (memoLine.starts_with("→"))
-                    memoLine.erase(0, std::string("→").size());
-                EXPECT_EQ(row.line, memoLine);
+                EXPECT_EQ(row.line, outcome.lines.at(at));
                 // Both candidates stand on the row's line.
                 EXPECT_LT(row.viewFrom, row.viewTo);
                 for (double v : {row.firstValue, row.secondValue}) {
@@ -221,6 +218,81 @@ TEST(ApproximationPicture, TheBlockAroundALine) {
         EXPECT_EQ(BlockAround(longer, c.at), c.want) << c.at;
 }
 
+// Whether the segment from (x1, y1) to (x2, y2) meets the box: the segment
+// clipped to the box's slabs (Liang and Barsky) leaves something.
+bool Crosses(const PictureShape& line, const PictureBox& box) {
+    double from = 0, to = 1;
+    const double dx = line.x2 - line.x1, dy = line.y2 - line.y1;
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {line.x1 - box.left, box.right - line.x1, line.y1 - box.top,
+                        box.bottom - line.y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            from = std::max(from, t);
+        else
+            to = std::min(to, t);
+    }
+    return from <= to;
+}
+
+std::string Describe(const PictureShape& s) {
+    return "\"" + s.text + "\" at " + std::to_string(s.x1) + "," + std::to_string(s.y1);
+}
+
+// The dashed zoom lines run clear of every text of the picture, and no two
+// texts cover each other, whatever the run, its half and the picture's width:
+// long labels (1.4142, -1.41421), labels at the ends of their lines, both
+// halves of an even index.
+TEST(ApproximationPicture, DashedLinesRunClearOfEveryLabel) {
+    const struct {
+        const char* radicand;
+        const char* index;
+        const char* bound;
+    } runs[] = {
+        {"2", "2", "0.1"},       {"2", "2", "0.0001"},      {"2", "2", "0.00001"},
+        {"2", "2", "1e-15"},     {"10", "3", "0.001"},      {"1.0001", "2", "0.001"},
+        {"-30", "3", "0.01"},    {"2", "-2", "0.001"},      {"0.001", "2", "0.0001"},
+        {"7", "3", "0.0001"},    {"-3", "-3", "0.01"},      {"99999", "2", "0.001"},
+        {"0.5", "3", "0.00001"}, {"1000000", "7", "0.001"}, {"3", "2", "0.000001"},
+    };
+    for (const auto& run : runs) {
+        const RootOutcome outcome = ApproximateRoot(run.radicand, run.index, run.bound);
+        ASSERT_FALSE(outcome.warning || outcome.error) << run.radicand << " " << run.index;
+        const ApproximationPicture picture =
+            PictureOfBlock(ResultLines(outcome.lines), 0, outcome.lines.size());
+        for (double width : {480.0, 760.0, 1200.0, 2000.0}) {
+            SCOPED_TRACE(std::string(run.radicand) + " " + run.index + " " + run.bound + " at " +
+                         std::to_string(width));
+            const PictureLayout layout = LayOutPicture(picture, width);
+            std::vector<const PictureShape*> texts, dashes;
+            for (const PictureShape& s : layout.shapes)
+                (s.kind == PictureShape::Kind::Text ? texts : dashes).push_back(&s);
+            std::erase_if(dashes, [](const PictureShape* s) {
+                return s->kind != PictureShape::Kind::DashedLine;
+            });
+            ASSERT_FALSE(dashes.empty());
+            for (const PictureShape* text : texts) {
+                const PictureBox box = TextBox(*text);
+                for (const PictureShape* dash : dashes)
+                    EXPECT_FALSE(Crosses(*dash, box)) << Describe(*text);
+                for (const PictureShape* other : texts) {
+                    const PictureBox b = TextBox(*other);
+                    const bool overlap = box.left < b.right && b.left < box.right &&
+                                         box.top < b.bottom && b.top < box.bottom;
+                    EXPECT_FALSE(other != text && overlap)
+                        << Describe(*text) << " and " << Describe(*other);
+                }
+            }
+        }
+    }
+}
+
 // The laid-out picture: every row's labels are the memo's candidates, every
 // shape stays within the picture, and the SVG says the same.
 TEST(ApproximationPicture, LayoutAndSvgCarryTheMemoTexts) {
@@ -231,7 +303,16 @@ TEST(ApproximationPicture, LayoutAndSvgCarryTheMemoTexts) {
         const PictureLayout layout = LayOutPicture(picture, width);
         EXPECT_GE(layout.width, kPictureMinWidth);
         ASSERT_EQ(layout.rows.size(), 6u);
-        EXPECT_EQ(layout.rows[1].line, "又因为1.4^2=1.96<2，1.5^2=2.25>2，所以1.4<x<1.5。");
+        EXPECT_EQ(layout.rows[1].line, "→又因为1.4^2=1.96<2，1.5^2=2.25>2，所以1.4<x<1.5。");
+        // Every line drawn reads as the memo prints it, in the memo's order:
+        // all of the block but its asterisks, the equation without its line
+        // feed.
+        std::vector<std::string> read;
+        for (const PictureRowBox& line : layout.lines)
+            read.push_back(line.line);
+        std::vector<std::string> memo(outcome.lines.begin() + 1, outcome.lines.end());
+        memo[0].pop_back();
+        EXPECT_EQ(read, memo);
         std::vector<std::string> texts;
         for (const PictureShape& s : layout.shapes) {
             for (double x : {s.x1, s.x2})
@@ -265,7 +346,7 @@ TEST(ApproximationPicture, LayoutAndSvgCarryTheMemoTexts) {
         ApproximationPicture signs;
         signs.equation = equation;
         signs.halves.push_back(
-            PictureHalf{{}, {PictureRow{"l", "1", "2", 1, 2, 0, 3, {}}}, {}, {}, {}});
+            PictureHalf{{}, {PictureRow{"l", "1", "2", 1, 2, 0, 3, {}}}, {}, {}, {}, {}});
         EXPECT_NE(PictureSvg(LayOutPicture(signs, 760)).find(written), std::string::npos)
             << equation;
     }

@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include <QFontMetricsF>
+#include <functional>
+#include "core/root_approximation.h"
 #include "support/ui_test.h"
 #include "ui/approximation_picture_window.h"
 #include "ui/approximation_window.h"
 #include "ui/result_memo_view.h"
 #include "ui/utf8.h"
+#include "ui/window_style.h"
 
 namespace radexo::ui::test {
 namespace {
@@ -40,27 +44,33 @@ protected:
             QStringLiteral("ApproximationPictureWindow"));
     }
 
-    // The text alternatives of the picture's rows, in order.
+    // What a screen reader hears of the picture: the names of the texts
+    // inside the picture's view, in order, as its accessible interface gives
+    // them.
     std::vector<std::string> rowNames() {
+        QAccessible::setActive(true);
         std::vector<std::string> names;
-        for (int i = 1;; ++i) {
-            auto* row =
-                picture()->view()->findChild<QLabel*>(QStringLiteral("picturerow%1").arg(i));
-            if (!row)
-                return names;
-            names.push_back(ToUtf8(row->accessibleName()));
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(picture()->view());
+        if (!view)
+            return names;
+        for (int i = 0; i < view->childCount(); ++i) {
+            QAccessibleInterface* child = view->child(i);
+            if (child && child->role() == QAccessible::StaticText && !child->state().invisible)
+                names.push_back(ToUtf8(child->text(QAccessible::Name)));
         }
+        return names;
     }
 
-    // The memo's lines at `indexes`, each with its "→" left off: how the
-    // picture's rows should read.
-    std::vector<std::string> memoLines(std::initializer_list<size_t> indexes) {
+    // The memo's lines from `first` to `last` as the memo prints them (the
+    // equation's line feed is where its line ends): how the picture should
+    // read.
+    std::vector<std::string> memoLines(size_t first, size_t last) {
         const auto lines = form2_->memoLines().ToVector();
         std::vector<std::string> out;
-        for (size_t i : indexes) {
+        for (size_t i = first; i <= last; ++i) {
             std::string line = lines.at(i);
-            if (line.starts_with("→"))
-                line.erase(0, std::string("→").size());
+            if (line.ends_with('\n'))
+                line.pop_back();
             out.push_back(line);
         }
         return out;
@@ -93,10 +103,12 @@ TEST_F(ApproximationPictureTest, DrawsTheLastRunAndFollowsTheMemo) {
     ASSERT_TRUE(picture()->isVisible());
     EXPECT_EQ(picture()->windowTitle(), QStringLiteral("逼近图示"));
 
-    // The last run: cube root of 10, rows reading as its memo lines.
-    // Lines 12..17: asterisks, equation, three steps, the approximation.
-    EXPECT_EQ(rowNames(), memoLines({14, 15, 16}));
-    EXPECT_EQ(rowNames().size(), 3u);
+    // The last run: cube root of 10, every line drawn reading as the memo
+    // prints it. Lines 12..17: asterisks, equation, three steps, the
+    // approximation.
+    EXPECT_EQ(rowNames(), memoLines(13, 17));
+    EXPECT_EQ(rowNames().size(), 5u);
+    EXPECT_EQ(rowNames().back(), "因此x大约是2.15或2.16。");
     for (const char* label : {"2", "3", "2.15", "2.16", "×100", "因此x大约是2.15或2.16。"})
         EXPECT_TRUE(hasText(label)) << label;
     // The intervals are painted: the band's fill is on screen.
@@ -113,13 +125,13 @@ TEST_F(ApproximationPictureTest, DrawsTheLastRunAndFollowsTheMemo) {
     const qint64 inFirst = memo->lineStartOffset(4);
     memo->setSelectionOffsets(inFirst, inFirst);
     Settle();
-    EXPECT_EQ(rowNames(), memoLines({3, 4, 5, 8, 9, 10}));
+    EXPECT_EQ(rowNames(), memoLines(1, 11));
     EXPECT_TRUE(hasText("如果x为负数："));
     EXPECT_TRUE(hasText("因此x大约是-1.41或-1.42。"));
 
     // A new run goes back to the last run; clearing leaves nothing to draw.
     run(QStringLiteral("3"), QStringLiteral("2"));
-    EXPECT_EQ(rowNames(), memoLines({21, 22, 23, 26, 27, 28}));
+    EXPECT_EQ(rowNames(), memoLines(19, 29));
     Activate(form2_);
     Press(form2_, Qt::Key_F4);
     Settle();
@@ -141,14 +153,83 @@ TEST_F(ApproximationPictureTest, ANegativeIndexReadsWithItsRelationsTurnedRound)
     run(QStringLiteral("2"), QStringLiteral("-2"));
     Press(form2_, Qt::Key_F9);
     ASSERT_NE(picture(), nullptr);
-    EXPECT_EQ(rowNames(), memoLines({3, 4, 7, 8}));
-    ASSERT_EQ(rowNames().size(), 4u);
-    EXPECT_EQ(rowNames()[0], "因为0.7^(-2)=2.04081632653061>2，0.8^(-2)=1.5625<2，所以0.7<x<0.8。");
-    EXPECT_EQ(rowNames()[3],
-              "又因为(-0.7)^-2=2.04081632653061>2，(-0.71)^-2=1.98373338623289<2，"
+    EXPECT_EQ(rowNames(), memoLines(1, 9));
+    ASSERT_EQ(rowNames().size(), 9u);
+    EXPECT_EQ(rowNames()[2],
+              "→因为0.7^(-2)=2.04081632653061>2，0.8^(-2)=1.5625<2，所以0.7<x<0.8。");
+    EXPECT_EQ(rowNames()[7],
+              "→又因为(-0.7)^-2=2.04081632653061>2，(-0.71)^-2=1.98373338623289<2，"
               "所以-0.7>x>-0.71。");
     for (const char* label : {"0.7", "0.8", "0.71", "-0.7", "-0.71", "因此x大约是-0.7或-0.71。"})
         EXPECT_TRUE(hasText(label)) << label;
+}
+
+TEST_F(ApproximationPictureTest, ScreenReadersMeetAWindowOfItsOwn) {
+    run(QStringLiteral("2"), QStringLiteral("2"));
+    Press(form2_, Qt::Key_F9);
+    QAccessible::setActive(true);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(picture());
+    ASSERT_NE(window, nullptr);
+    // A frame, as the approximation window is, named by its title.
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->role(), QAccessible::queryAccessibleInterface(form2_)->role());
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("逼近图示"));
+    // The picture's texts are reached from it.
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(picture()->view());
+    ASSERT_NE(view, nullptr);
+    const std::function<bool(QAccessibleInterface*)> reaches = [&](QAccessibleInterface* from) {
+        for (int i = 0; from && i < from->childCount(); ++i)
+            if (from->child(i) == view || reaches(from->child(i)))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(reaches(window));
+    // Every line of the run but its asterisks, the last approximation too.
+    EXPECT_EQ(rowNames(), memoLines(1, 11));
+    EXPECT_EQ(rowNames().back(), "→因此x大约是-1.41或-1.42。");
+}
+
+TEST_F(ApproximationPictureTest, TheWidthFieldSaysItIsTheSavedPicturesWidth) {
+    run(QStringLiteral("2"), QStringLiteral("2"));
+    Press(form2_, Qt::Key_F9);
+    auto* width = find<QSpinBox>(picture(), QStringLiteral("picturewidth"));
+    auto* note = find<QLabel>(picture(), QStringLiteral("picturewidthnote"));
+    EXPECT_EQ(note->text(), QStringLiteral("（只用于保存的图片）"));
+    EXPECT_TRUE(note->isVisible());
+    // Beside the field, on its line, and read out with it.
+    EXPECT_GT(note->geometry().left(), width->geometry().right());
+    EXPECT_LT(note->geometry().left() - width->geometry().right(), 40);
+    EXPECT_TRUE(note->geometry().intersects(
+        QRect(0, width->geometry().top(), picture()->width(), width->height())));
+    EXPECT_EQ(width->accessibleDescription(), note->text());
+    // And it is so: the picture on screen keeps the window's width.
+    const int shown = picture()->view()->width();
+    width->setValue(1500);
+    Settle();
+    EXPECT_EQ(picture()->view()->width(), shown);
+}
+
+// The layout makes room for each text by its own measure of the font: the
+// font the picture is drawn in never needs more.
+TEST_F(ApproximationPictureTest, TextsTakeNoMoreRoomThanTheLayoutGivesThem) {
+    const QFontMetricsF plain(DesignFont(kSansFont, int(kPictureFontPixels)));
+    const QFontMetricsF bold(DesignFont(kSansFont, int(kPictureFontPixels), true));
+    for (const char* radicand : {"2", "-0.0000123456789", "98765.4321"}) {
+        const RootOutcome outcome = ApproximateRoot(radicand, "3", "1e-15");
+        const PictureLayout layout =
+            LayOutPicture(PictureOfBlock(ResultLines(outcome.lines), 0, outcome.lines.size()), 760);
+        for (const PictureShape& s : layout.shapes) {
+            if (s.kind != PictureShape::Kind::Text)
+                continue;
+            const bool heading = s.tone == PictureShape::Tone::Heading;
+            const QFontMetricsF& metrics = heading ? bold : plain;
+            const QString text = ToQString(s.text);
+            EXPECT_LE(metrics.horizontalAdvance(text), PictureTextWidth(s.text, heading)) << s.text;
+            const QRectF ink = metrics.tightBoundingRect(text);
+            EXPECT_GE(ink.top(), -kPictureAscent) << s.text;
+            EXPECT_LE(ink.bottom(), kPictureDescent) << s.text;
+        }
+    }
 }
 
 TEST_F(ApproximationPictureTest, ARefusedRunSaysWhyAndDrawsNothing) {

@@ -32,12 +32,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/ui_test.h"
 #include "tests/tools/window_scenes.h"
 #include "ui/calculator_window.h"
 #include "ui/help_page.h"
 #include "ui/prompted_field.h"
+#include "ui/recorder_window.h"
 #include "ui/result_memo_view.h"
 #include "ui/status_panels.h"
 #include "ui/window_style.h"
@@ -463,6 +465,141 @@ TEST_F(WindowRenderingTest, TypedTextAndPromptsKeepTheirColoursUnderADarkTheme) 
             << e.text.toStdString();
     }
     main->hide();
+}
+
+// A widget as it paints itself at `scale` device pixels a pixel.
+QImage Rendered(QWidget* widget, qreal scale) {
+    QImage image((QSizeF(widget->size()) * scale).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::magenta);
+    widget->render(&image);
+    return image;
+}
+
+// A recorder's grid is one light field under any desktop palette: its header
+// row, its number column, the grid lines and the room right of and below its
+// cells are painted as on a light desktop, not only the cells.
+TEST_F(WindowRenderingTest, TheRecordersGridIsOneLightFieldUnderADarkPalette) {
+    const QPalette light = QApplication::palette();
+    const struct {
+        const char* name;
+        bool setWhileOpen;
+    } cases[] = {{"dark palette from the start", false},
+                 {"dark palette set while the window is open", true}};
+    for (qreal scale : {1.0, qApp->devicePixelRatio()}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+            QApplication::setPalette(light);
+            std::vector<QImage> grids;
+            QRect cells, selected;
+            for (const bool dark : {false, true}) {
+                if (dark && !c.setWhileOpen)
+                    QApplication::setPalette(scenes::DarkDesktopPalette());
+                WindowSet set;
+                QWidget* root = set.window(FormId::Form4);
+                root->show();
+                if (dark && c.setWhileOpen)
+                    QApplication::setPalette(scenes::DarkDesktopPalette());
+                Settle();
+                auto* grid = root->findChild<QTableView*>(QStringLiteral("tavke"));
+                ASSERT_NE(grid, nullptr);
+                grids.push_back(Rendered(grid, scale));
+                // The cells, and the current cell drawn in the desktop's
+                // selection colour, in the grid's pixels.
+                const QPoint origin = grid->viewport()->mapTo(grid, QPoint(0, 0));
+                const QAbstractItemModel* model = grid->model();
+                const QModelIndex last =
+                    model->index(model->rowCount() - 1, model->columnCount() - 1);
+                cells = QRect(origin, grid->visualRect(last).bottomRight() + origin);
+                selected = grid->visualRect(grid->currentIndex()).translated(origin);
+                root->hide();
+            }
+            // There is room right of and below the cells, and the header row
+            // and number column around them.
+            ASSERT_LT(cells.right() + 2, grids[0].width() / scale);
+            ASSERT_LT(cells.bottom() + 2, grids[0].height() / scale);
+            ASSERT_GT(cells.top(), 10);
+            const QImage& onLight = grids[0];
+            const QImage& onDark = grids[1];
+            ASSERT_EQ(onLight.size(), onDark.size());
+            QStringList differs;
+            for (int y = 0; y < onLight.height(); ++y)
+                for (int x = 0; x < onLight.width(); ++x) {
+                    const QPoint at(int(x / scale), int(y / scale));
+                    if (selected.adjusted(-1, -1, 1, 1).contains(at))
+                        continue;
+                    if (onLight.pixel(x, y) != onDark.pixel(x, y) && differs.size() < 8)
+                        differs << QStringLiteral("%1,%2 (%3)")
+                                       .arg(at.x())
+                                       .arg(at.y())
+                                       .arg(cells.contains(at)        ? "cells"
+                                            : at.x() > cells.right()  ? "right of the cells"
+                                            : at.y() > cells.bottom() ? "below the cells"
+                                                                      : "header or numbers");
+                }
+            EXPECT_TRUE(differs.isEmpty()) << differs.join(QStringLiteral("; ")).toStdString();
+        }
+    }
+}
+
+// Every status panel's frame is whole: its right side stands two pixels
+// inside the bar, the last panel's too (the root recorder's "Made By
+// Vornak" at the window's right edge), and no text touches it; at one and
+// two device pixels a pixel, under the default and a dark palette.
+TEST_F(WindowRenderingTest, TheLastStatusPanelHasItsRightFrame) {
+    const QPalette light = QApplication::palette();
+    for (const QPalette& palette : {light, scenes::DarkDesktopPalette()}) {
+        QApplication::setPalette(palette);
+        WindowSet set;
+        for (FormId id : {FormId::Form3, FormId::Form4}) {
+            QWidget* recorder = set.window(id);
+            recorder->show();
+            Settle();
+            for (auto* bar : recorder->findChildren<StatusPanels*>()) {
+                ASSERT_EQ(bar->mapTo(recorder, QPoint(bar->width(), 0)).x(), recorder->width());
+                for (qreal scale : {1.0, 2.0}) {
+                    SCOPED_TRACE(Where(bar).toStdString() + " at " + std::to_string(scale) +
+                                 (palette == light ? "" : ", dark"));
+                    const QImage image = Rendered(bar, scale);
+                    const QRgb ground = bar->palette().color(QPalette::Window).rgb();
+                    const int w = image.width(), px = int(scale);
+                    // Rows inside the frame, below its top and above its bottom.
+                    const int top = 3 * px, bottom = image.height() - px - 1;
+                    auto clear = [&](int x) {
+                        for (int y = 0; y < image.height(); ++y)
+                            if (image.pixel(x, y) != ground)
+                                return false;
+                        return true;
+                    };
+                    auto clearInside = [&](int x) {
+                        for (int y = top; y < bottom; ++y)
+                            if (image.pixel(x, y) != ground)
+                                return false;
+                        return true;
+                    };
+                    auto frame = [&](int x) {
+                        int drawn = 0;
+                        for (int y = top; y < bottom; ++y)
+                            drawn += image.pixel(x, y) != ground;
+                        return drawn == bottom - top;
+                    };
+                    // The gap at the bar's right edge (two pixels, less the
+                    // half a device pixel a line may be drawn across), then
+                    // the frame.
+                    int x = w - 1;
+                    while (x > 0 && clear(x))
+                        --x;
+                    EXPECT_GE(w - 1 - x, 2 * px - 1) << "the frame at column " << x << " of " << w;
+                    ASSERT_TRUE(frame(x)) << "no frame at column " << x << " of " << w;
+                    while (x > 0 && frame(x))
+                        --x;
+                    // No text runs into it.
+                    EXPECT_TRUE(clearInside(x)) << "text at column " << x << " of " << w;
+                }
+            }
+            recorder->hide();
+        }
+    }
 }
 
 // The Qt plugins the program has loaded so far ("iconengines/libqsvgicon.so").
