@@ -143,7 +143,10 @@ RecorderWindow::RecorderWindow(RecorderKind kind, DialogLookup dialogs)
     createCommands();
 }
 
-RecorderWindow::~RecorderWindow() = default;
+RecorderWindow::~RecorderWindow() {
+    // Before the table it reads goes.
+    delete journal_;
+}
 
 QString RecorderWindow::callerTag() const {
     return ToQString(facts_.callerTag);
