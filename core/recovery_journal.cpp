@@ -402,7 +402,9 @@ JournalContent ReadJournal(const JournalSource& source) {
             break;
         }
         const std::uint32_t length = GetU32(head);
-        if (length > size - at - kRecordHead) {
+        // No record is empty: zeros where a record should be are a block the
+        // file system gave the file but the machine never wrote (power lost).
+        if (length == 0 || length > size - at - kRecordHead) {
             content.tornTail = true;
             break;
         }

@@ -9,8 +9,9 @@
 // the introduction line, the format and every row, packed as the undo history
 // packs rows (core/table_history.h). Each later record is one change the
 // window was told of (a TableChange): rows spliced in place of others, the
-// format, the texts. A record cut short or whose checksum fails ends the
-// journal there: what comes before it is the table at an earlier moment.
+// format, the texts. A record cut short, empty (zeros a lost power left) or
+// whose checksum fails ends the journal there: what comes before it is the table at an earlier
+// moment.
 //
 // Reading never trusts a length: every length is checked against the bytes
 // the file still holds before anything is kept, so a hostile journal cannot

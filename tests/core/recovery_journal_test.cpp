@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,43 @@ TEST(RecoveryJournal, ACutJournalReadsAsAnEarlierTable) {
         EXPECT_EQ(Take(read.table), states[whole]) << "cut at " << cut;
         EXPECT_EQ(read.tornTail, cut != ends[whole]) << "cut at " << cut;
         EXPECT_EQ(read.validBytes, ends[whole]);
+    }
+}
+
+// A machine that loses its power keeps what was synced; of what was written
+// after, a file system may keep nothing, a part, or blocks of zeros or old
+// bytes in its place. Each reads as the table at the last sync or later,
+// never refused and never torn.
+TEST(RecoveryJournal, UnsyncedBytesLostToPowerLeaveASyncedTable) {
+    Journalled j(P, 6);
+    std::vector<size_t> ends{j.journal.size()};
+    std::vector<Snapshot> states{Take(j.table)};
+    for (int i = 0; i < 6; ++i) {
+        j.run([i](RecordTable& t) {
+            t.ApplyEdit(1, 1 + i, std::to_string(10 + i));
+            return TableChange::Cells({1 + i, 1 + i});
+        });
+        ends.push_back(j.journal.size());
+        states.push_back(Take(j.table));
+    }
+    std::mt19937 random(5);
+    for (size_t synced = 0; synced < ends.size(); ++synced) {
+        const std::string kept = j.journal.substr(0, ends[synced]);
+        const size_t unsynced = j.journal.size() - ends[synced];
+        std::string garbage(unsynced, '\0');
+        for (char& c : garbage)
+            c = static_cast<char>(random());
+        const std::string tails[] = {std::string(unsynced, '\0'), garbage,
+                                     j.journal.substr(ends[synced], unsynced / 2) +
+                                         std::string(unsynced - unsynced / 2, '\0')};
+        for (const std::string& tail : tails) {
+            const JournalContent read = ReadJournal(kept + tail);
+            const Snapshot got = Take(read.table);
+            bool known = false;
+            for (size_t k = synced; k < states.size(); ++k)
+                known = known || got == states[k];
+            EXPECT_TRUE(known) << "synced after record " << synced;
+        }
     }
 }
 
