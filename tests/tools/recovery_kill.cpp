@@ -126,8 +126,8 @@ public:
         recorders_ = {windows.recorder(RecorderKind::Power), windows.recorder(RecorderKind::Root)};
         for (RecorderWindow* w : recorders_) {
             ShowAndRaise(w);
-            // The table a start without a journal shows: the first state.
-            logState(w, true);
+            // The table a start without a journal shows, logged apart.
+            logState(w, true, true);
         }
         // Every state a table takes, also within a key's handling, is logged
         // when the grid is told of it.
@@ -157,7 +157,7 @@ public:
 private:
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
-    void logState(RecorderWindow* w, bool always = false) {
+    void logState(RecorderWindow* w, bool always = false, bool blank = false) {
         const std::uint64_t d = Digest(w->table());
         std::uint64_t& last = last_[w->kind()];
         if (!always && d == last)
@@ -166,7 +166,8 @@ private:
         if (std::getenv("RADEXO_KILL_CHECK"))
             std::ofstream(std::string(std::getenv("XDG_STATE_HOME")) + "/dump-" + std::to_string(d))
                 << Dump(w->table());
-        log_ << Now() << ' ' << (w->kind() == RecorderKind::Power ? 'P' : 'R') << ' ' << d
+        const char letter = w->kind() == RecorderKind::Power ? 'P' : 'R';
+        log_ << Now() << ' ' << (blank ? static_cast<char>(letter + 32) : letter) << ' ' << d
              << std::endl;
     }
 
@@ -324,6 +325,7 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string folder = JournalFolder();
     std::mt19937 random(seed);
+    std::map<char, std::optional<std::uint64_t>> previous;
     std::vector<double> lost;
     int mismatches = 0, late = 0, inexact = 0, badJournals = 0;
     for (int k = 0; k < kills; ++k) {
@@ -344,11 +346,21 @@ int main(int argc, char** argv) {
             bool bad = false;
             const std::optional<std::uint64_t> restored = Restored(folder, kind, bad);
             badJournals += bad;
-            const std::vector<Entry>& states = entries[letter];
+            // The table the child started with: the one restored from the
+            // journal the last child left, or else a blank one.
+            const std::vector<Entry>& blank = entries[static_cast<char>(letter + 32)];
+            std::vector<Entry> states;
+            if (previous[letter])
+                states.push_back({0, *previous[letter]});
+            else if (!blank.empty())
+                states.push_back(blank.front());
+            states.insert(states.end(), entries[letter].begin(), entries[letter].end());
+            previous[letter] = restored;
             if (states.empty())
                 continue;  // killed before the child logged anything
-            // Without a journal, the table a start shows: the child's first.
-            const std::uint64_t digest = restored.value_or(states.front().digest);
+            const std::uint64_t digest = restored        ? *restored
+                                         : blank.empty() ? states.front().digest
+                                                         : blank.front().digest;
             // The latest logged state the table restored is.
             std::optional<size_t> match;
             for (size_t i = states.size(); i-- > 0;)
