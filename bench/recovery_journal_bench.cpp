@@ -25,8 +25,10 @@ double Nanoseconds(Clock::duration d) {
 RecordTable Million() {
     RecordTable table(RecorderKind::Power);
     table.SetDataRowCount(kRows);
-    for (Whole r = 1; r <= kRows; ++r)
-        table.setRow(r, {std::to_string(r), "2", std::to_string(r * r)});
+    for (Whole r = 1; r <= kRows; ++r) {
+        const long long n = r;
+        table.setRow(r, {std::to_string(n), "2", std::to_string(n * n)});
+    }
     return table;
 }
 
@@ -38,7 +40,7 @@ void BM_KeystrokeMillionRowsWithJournal(benchmark::State& state) {
     Whole row = 1;
     for (auto _ : state) {
         for (int journalled = 0; journalled < 2; ++journalled) {
-            row = row % kRows + 7919;
+            row = (row + 7919) % kRows + 1;
             const auto t0 = Clock::now();
             table.ApplyTypingEdit(1, row, std::to_string(row % 97));
             history.Commit();

@@ -74,14 +74,21 @@ void PutRows(std::string& out, const RecordTable& table, Whole first, Whole last
     PutText(out, rows.data());
 }
 
-// A whole record around a payload.
-std::string Record(std::string payload) {
-    std::string out;
-    out.reserve(kRecordHead + payload.size());
-    PutU32(out, static_cast<std::uint32_t>(payload.size()));
-    PutU32(out, Crc32(payload));
-    out.append(payload);
+// A record is made in place: room for its head, the payload's tag, the
+// payload, then the head filled in.
+std::string StartRecord(char tag) {
+    std::string out(kRecordHead, '\0');
+    out.push_back(tag);
     return out;
+}
+
+std::string FinishRecord(std::string record) {
+    const std::string_view payload = std::string_view(record).substr(kRecordHead);
+    std::string head;
+    PutU32(head, static_cast<std::uint32_t>(payload.size()));
+    PutU32(head, Crc32(payload));
+    record.replace(0, kRecordHead, head);
+    return record;
 }
 
 [[noreturn]] void Damaged(size_t record) {
@@ -198,18 +205,18 @@ std::string JournalHeader(RecorderKind kind) {
 }
 
 std::string JournalSnapshot(const RecordTable& table, std::string_view fileName) {
-    std::string payload(1, 'S');
+    std::string payload = StartRecord('S');
     PutText(payload, fileName);
     PutText(payload, table.title());
     PutText(payload, table.introLine());
     PutFormat(payload, table.format());
     PutVarint(payload, static_cast<std::uint64_t>(table.rowCount()));
     PutRows(payload, table, 1, table.rowCount());
-    return Record(std::move(payload));
+    return FinishRecord(std::move(payload));
 }
 
 std::string JournalChange(const RecordTable& table, const TableChange& change, Whole rowsBefore) {
-    std::string payload(1, 'C');
+    std::string payload = StartRecord('C');
     const Whole rows = table.rowCount();
     auto splice = [&](Whole first, Whole removed, Whole insertedFirst, Whole insertedLast) {
         payload.push_back('R');
@@ -244,7 +251,7 @@ std::string JournalChange(const RecordTable& table, const TableChange& change, W
     }
     payload.push_back('N');
     PutVarint(payload, static_cast<std::uint64_t>(rows));
-    return Record(std::move(payload));
+    return FinishRecord(std::move(payload));
 }
 
 namespace {

@@ -101,8 +101,13 @@ void JournalWriter::note(const TableChange& change) {
     if (change.empty())
         return;
     quiet_ = false;
-    if (active_)
-        pending_ += JournalChange(table_, change, rows_);
+    if (active_) {
+        std::string record = JournalChange(table_, change, rows_);
+        if (pending_.empty())
+            pending_ = std::move(record);
+        else
+            pending_ += record;
+    }
     rows_ = table_.rowCount();
     if (!timer_.isActive())
         timer_.start();
