@@ -152,6 +152,9 @@ TEST_F(RecoveryTest, ASaveNotSavingAndClearingASavedTableEndTheJournal) {
 TEST_F(RecoveryTest, UndoBackToTheSavedTableEndsTheJournal) {
     RecorderWindow* w = windows().form3();
     Activate(w);
+    // Showing a recorder changes nothing of the user's: no journal.
+    w->journal().flush();
+    EXPECT_TRUE(Files(folder_).empty());
     edit(w, 1, "5");
     w->journal().flush();
     ASSERT_EQ(Files(folder_).size(), 1u);
