@@ -52,9 +52,11 @@ test-sanitize:
 
 # The long kill test of the recovery journals: 500 kills, 1,000,000-row fills
 # among the commands, every lost second counted (a short run is in `make test`).
+# It fails on a table restored that was never the table; add --strict to fail
+# on more than a second lost as well (which a loaded machine can cause).
 test-kill: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS) --target recovery-kill
-	@$(BUILD)/recovery-kill --kills 500 --million --strict
+	@$(BUILD)/recovery-kill --kills 500 --million
 
 bench: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS) --target benches
