@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure configure-tests build run test test-sanitize bench screenshots \
+.PHONY: all deps configure configure-tests build run test test-sanitize test-kill bench screenshots \
 	package fuzz clean
 
 all: build
@@ -49,6 +49,14 @@ test-sanitize:
 	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 		ctest --output-on-failure -j $(JOBS)
+
+# The long kill test of the recovery journals: 500 kills, 1,000,000-row fills
+# among the commands, every lost second counted (a short run is in `make test`).
+# It fails on a table restored that was never the table; add --strict to fail
+# on more than a second lost as well (which a loaded machine can cause).
+test-kill: configure-tests
+	@cmake --build $(BUILD) -j $(JOBS) --target recovery-kill
+	@$(BUILD)/recovery-kill --kills 500 --million
 
 bench: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS) --target benches

@@ -9,6 +9,7 @@
 
 #include "core/command_line.h"
 #include "ui/application.h"
+#include "ui/recovery_start.h"
 #include "ui/window_set.h"
 
 namespace {
@@ -45,5 +46,7 @@ int main(int argc, char** argv) {
     radexo::ui::WindowSet windows;
     windows.showMainWindow();
     windows.openFiles(line.files);
+    // Tables a killed or crashed run left unsaved, offered back.
+    radexo::ui::OfferRecovery(windows);
     return app.exec();
 }

@@ -96,3 +96,11 @@ endif()
 
 # The icons and the installation: program, icon, desktop entry, metainfo, .deb.
 include(cmake/desktop.cmake)
+
+# The kill test of the recorders' recovery journals: a short run with the
+# tests, the long one (`make test-kill`) on its own.
+if(RADEXO_TESTS)
+    add_executable(recovery-kill ${CMAKE_SOURCE_DIR}/tests/tools/recovery_kill.cpp)
+    target_link_libraries(recovery-kill PRIVATE radexo_ui Qt6::Test)
+    add_test(NAME recovery_kill_short COMMAND recovery-kill --kills 6 --seed 7)
+endif()

@@ -43,6 +43,8 @@ class PackedRows {
 public:
     Whole count() const { return count_; }
     size_t bytes() const { return bytes_.size(); }
+    // The packed bytes, as the recovery journal writes them.
+    std::string_view data() const { return bytes_; }
 
     // Rows first..last of the table (none when last < first).
     void appendRows(const RecordTable& table, Whole first, Whole last);

@@ -186,6 +186,22 @@ SaveChoice QtPlatform::saveQuestion(const QString& caption, const QString& text)
     return SaveChoice::Cancel;
 }
 
+RecoveryChoice QtPlatform::recoveryQuestion(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, BoxParent());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* restore = box.addButton(QStringLiteral("恢复"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("放弃"), QMessageBox::DestructiveRole);
+    QPushButton* later = box.addButton(QStringLiteral("稍后决定"), QMessageBox::RejectRole);
+    box.setDefaultButton(restore);
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == restore)
+        return RecoveryChoice::Restore;
+    if (box.clickedButton() == discard)
+        return RecoveryChoice::Discard;
+    return RecoveryChoice::Later;
+}
+
 std::optional<QString> QtPlatform::openFileName(FileDialog& dialog) {
     return RunFileDialog(dialog, QFileDialog::AcceptOpen);
 }
@@ -196,6 +212,10 @@ std::optional<QString> QtPlatform::saveFileName(FileDialog& dialog) {
 
 void ShowWarning(const QString& text) {
     CurrentPlatform().messageBox(BoxIcon::Warning, kWarningCaption, text);
+}
+
+RecoveryChoice AskRecovery(const QString& text) {
+    return CurrentPlatform().recoveryQuestion(QStringLiteral("提示"), text);
 }
 
 SaveChoice AskSaveChanges(const QString& text) {

@@ -44,6 +44,9 @@ enum class BoxIcon { Warning, Information, Error };
 // The answers to "save the changes first?": 保存, 不保存, 取消.
 enum class SaveChoice { Save, Discard, Cancel };
 
+// The answers to "restore the unsaved table?": 恢复, 放弃, 稍后决定.
+enum class RecoveryChoice { Restore, Discard, Later };
+
 // Boxes and dialogs are parented on the window whose command raised them, so
 // they open centred on it: the window of the innermost BoxOwner alive, else
 // the active window (the one the user's key or click went to), else none.
@@ -71,6 +74,13 @@ public:
     virtual bool question(const QString& caption, const QString& text) = 0;
     // A modal box with 保存, 不保存 and 取消 and the question icon.
     virtual SaveChoice saveQuestion(const QString& caption, const QString& text) = 0;
+    // A modal box with 恢复, 放弃 and 稍后决定 and the question icon; a
+    // platform that cannot ask leaves the decision for later.
+    virtual RecoveryChoice recoveryQuestion(const QString& caption, const QString& text) {
+        (void)caption;
+        (void)text;
+        return RecoveryChoice::Later;
+    }
     // The name the user confirmed, or nothing when the dialog was cancelled.
     virtual std::optional<QString> openFileName(FileDialog& dialog) = 0;
     virtual std::optional<QString> saveFileName(FileDialog& dialog) = 0;
@@ -86,6 +96,7 @@ public:
     void messageBox(BoxIcon icon, const QString& caption, const QString& text) override;
     bool question(const QString& caption, const QString& text) override;
     SaveChoice saveQuestion(const QString& caption, const QString& text) override;
+    RecoveryChoice recoveryQuestion(const QString& caption, const QString& text) override;
     std::optional<QString> openFileName(FileDialog& dialog) override;
     std::optional<QString> saveFileName(FileDialog& dialog) override;
 };
@@ -102,6 +113,8 @@ void ShowInformation(const QString& caption, const QString& text);
 bool AskQuestion(const QString& caption, const QString& text);
 // 保存 / 不保存 / 取消, caption "提示".
 SaveChoice AskSaveChanges(const QString& text);
+// 恢复 / 放弃 / 稍后决定, caption "提示".
+RecoveryChoice AskRecovery(const QString& text);
 // The standard error box: caption "Radexo", stop icon, the message and a
 // period when its last character sorts after ".".
 void ShowErrorBox(const QString& message);

@@ -14,6 +14,7 @@
 #include "core/text_file.h"
 #include "ui/print_commands.h"
 #include "ui/record_table_model.h"
+#include "ui/recovery_journal_writer.h"
 #include "ui/status_panels.h"
 #include "ui/utf8.h"
 #include "ui/window_style.h"
@@ -137,10 +138,15 @@ RecorderWindow::RecorderWindow(RecorderKind kind, DialogLookup dialogs)
     csvDialog_.filter = QStringLiteral("CSV文件(*.csv)|*.csv");
     csvDialog_.fileName = ToQString(facts_.initialTitle) + QStringLiteral(".csv");
     pdfDialog_ = PdfFileDialog();
+    journal_ = new JournalWriter(
+        table_, [this] { return unsaved_; }, [this] { return currentFile_; }, this);
     createCommands();
 }
 
-RecorderWindow::~RecorderWindow() = default;
+RecorderWindow::~RecorderWindow() {
+    // Before the table it reads goes.
+    delete journal_;
+}
 
 QString RecorderWindow::callerTag() const {
     return ToQString(facts_.callerTag);
@@ -325,6 +331,7 @@ void RecorderWindow::apply(const TableChange& change) {
 void RecorderWindow::refresh(const TableChange& change) {
     if (!change.empty())
         unsaved_ = true;
+    journal_->note(change);
     if (!built_)
         return;
     {
@@ -526,8 +533,12 @@ void RecorderWindow::hideidClick() {
 // ---- rows ---------------------------------------------------------------------------
 
 void RecorderWindow::clearingClick() {
+    const bool saved = !unsaved_;
     table_.ClearData();
     apply(TableChange::Cells({1, table_.rowCount()}));
+    // Its file still holds what was cleared: nothing to recover.
+    if (saved)
+        journal_->endUntilNextChange();
 }
 
 void RecorderWindow::addcolClick() {
@@ -570,6 +581,8 @@ void RecorderWindow::OpenFile(const std::string& path) {
     if (opened) {
         unsaved_ = false;
         history_.MarkClean();
+        currentFile_ = path;
+        journal_->end();
     }
 }
 
@@ -587,6 +600,8 @@ bool RecorderWindow::save() {
         saved = true;
         unsaved_ = false;
         history_.MarkClean();
+        currentFile_ = FilePath(*name);
+        journal_->end();
         ShowInformation(QStringLiteral("保存记录"), ToQString(facts_.savedText));
     });
     return saved;
@@ -601,6 +616,7 @@ bool RecorderWindow::mayClose() {
         case SaveChoice::Save:
             return save();
         case SaveChoice::Discard:
+            journal_->end();
             return true;
         case SaveChoice::Cancel:
             break;

@@ -40,8 +40,10 @@ class QLabel;
 
 namespace radexo::ui {
 
+class JournalWriter;
 class RecordTableModel;
 class StatusPanels;
+struct HeldJournal;
 
 // The dialog that serves a command.
 using DialogLookup = std::function<RecorderDialog*(RecorderCommand)>;
@@ -80,6 +82,16 @@ public:
     // changes (保存 / 不保存 / 取消). False when the user cancels or the save
     // does not succeed; the program then goes on.
     bool mayClose();
+
+    // The recovery journal of the table's unsaved changes
+    // (ui/recovery_journal_writer.h).
+    JournalWriter& journal() { return *journal_; }
+    // Shows a table read back from a journal left by a program that did not
+    // end cleanly (ui/recorder_recovery.cpp): the file it came from is kept
+    // as the name to save to, the table counts as unsaved, and the journal
+    // becomes this window's.
+    void RestoreTable(const RecordTable& table, const std::string& fileName, HeldJournal held);
+    const std::string& currentFile() const { return currentFile_; }
 
     // The record file dialogs, for the names they remember.
     FileDialog& savedialog() { return saveDialog_; }
@@ -193,6 +205,10 @@ private:
     // moves without the user.
     bool reshaping_ = false;
     bool unsaved_ = false;
+    // The file the table was opened from or last saved to (the system's
+    // bytes); empty for a new table.
+    std::string currentFile_;
+    JournalWriter* journal_ = nullptr;
     int clientWidth_;
     int clientHeight_;
 

@@ -31,6 +31,17 @@ SaveChoice ScriptedPlatform::saveQuestion(const QString& caption, const QString&
     return choice;
 }
 
+RecoveryChoice ScriptedPlatform::recoveryQuestion(const QString& caption, const QString& text) {
+    boxes_.push_back({BoxIcon::Information, caption, text, BoxParent()});
+    if (recoveryChoices_.empty()) {
+        ADD_FAILURE() << "unscripted recovery question: " << text.toStdString();
+        return RecoveryChoice::Later;
+    }
+    const RecoveryChoice choice = recoveryChoices_.front();
+    recoveryChoices_.pop_front();
+    return choice;
+}
+
 bool ScriptedPlatform::question(const QString& caption, const QString& text) {
     boxes_.push_back({BoxIcon::Information, caption, text, BoxParent()});
     if (questionAnswers_.empty()) {
@@ -80,6 +91,7 @@ void ScriptedPlatform::verifyAllTaken() {
     EXPECT_TRUE(saveAnswers_.empty()) << "save dialog answers left unused";
     EXPECT_TRUE(questionAnswers_.empty()) << "question answers left unused";
     EXPECT_TRUE(saveChoices_.empty()) << "save question answers left unused";
+    EXPECT_TRUE(recoveryChoices_.empty()) << "recovery question answers left unused";
 }
 
 ModalWatchdog::ModalWatchdog() {

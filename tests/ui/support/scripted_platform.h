@@ -41,6 +41,8 @@ public:
     bool question(const QString& caption, const QString& text) override;
     // Recorded as an information box, answered from answerSaveQuestion.
     SaveChoice saveQuestion(const QString& caption, const QString& text) override;
+    // Recorded as an information box, answered from answerRecoveryQuestion.
+    RecoveryChoice recoveryQuestion(const QString& caption, const QString& text) override;
     std::optional<QString> openFileName(FileDialog& dialog) override;
     std::optional<QString> saveFileName(FileDialog& dialog) override;
 
@@ -54,6 +56,7 @@ public:
     }
     void answerQuestion(bool ok) { questionAnswers_.push_back(ok); }
     void answerSaveQuestion(SaveChoice choice) { saveChoices_.push_back(choice); }
+    void answerRecoveryQuestion(RecoveryChoice choice) { recoveryChoices_.push_back(choice); }
 
     // The boxes shown since the last take, and forgets them.
     std::vector<RecordedBox> takeBoxes();
@@ -76,6 +79,7 @@ private:
     std::deque<Answer> saveAnswers_;
     std::deque<bool> questionAnswers_;
     std::deque<SaveChoice> saveChoices_;
+    std::deque<RecoveryChoice> recoveryChoices_;
 };
 
 // Fails the test when any modal window appears, and closes it.
