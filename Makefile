@@ -1,6 +1,6 @@
 # Radexo: `make run` starts the program, `make test` runs every test.
 # Each goal first installs what it needs and is missing (scripts/install-deps
-# with the lists of scripts/debian-packages/): `make run` what building and
+# with the sections of scripts/debian-packages.txt): `make run` what building and
 # running need, `make test` also what the tests and the package add.
 
 BUILD      ?= build
