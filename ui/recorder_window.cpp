@@ -308,10 +308,9 @@ void RecorderWindow::connectControls() {
             });
 }
 
-template <class Action>
-bool RecorderWindow::runTableCommand(Action&& action) {
+bool RecorderWindow::runTableCommand(const std::function<void()>& action) {
     try {
-        std::forward<Action>(action)();
+        action();
         return true;
     } catch (const TableLimitError& refused) {
         ShowWarning(QString::fromUtf8(refused.what()));
@@ -557,95 +556,6 @@ void RecorderWindow::delcolClick() {
 void RecorderWindow::delcolallClick() {
     table_.DeleteAllRows();
     apply(TableChange::AllRows());
-}
-
-// ---- record files ----------------------------------------------------------------------
-
-void RecorderWindow::readingClick() {
-    const std::optional<QString> name = AskOpenFileName(openDialog_);
-    if (!name)
-        return;
-    OpenFile(*name);
-}
-
-void RecorderWindow::OpenFile(const QString& fileName) {
-    OpenFile(FilePath(fileName));
-}
-
-void RecorderWindow::OpenFile(const std::string& path) {
-    const bool opened = runTableCommand([this, &path] { OpenRecordFile(table_, path); });
-    TableChange change = TableChange::AllRows();
-    change.format = change.texts = true;
-    apply(change);
-    // The table now holds what the file holds.
-    if (opened) {
-        unsaved_ = false;
-        history_.MarkClean();
-        currentFile_ = path;
-        journal_->end();
-    }
-}
-
-void RecorderWindow::savingClick() {
-    save();
-}
-
-bool RecorderWindow::save() {
-    const std::optional<QString> name = AskSaveFileName(saveDialog_);
-    if (!name)
-        return false;
-    bool saved = false;
-    Guarded([this, &name, &saved] {
-        SaveRecordFile(table_, FilePath(*name));
-        saved = true;
-        unsaved_ = false;
-        history_.MarkClean();
-        currentFile_ = FilePath(*name);
-        journal_->end();
-        ShowInformation(QStringLiteral("保存记录"), ToQString(facts_.savedText));
-    });
-    return saved;
-}
-
-bool RecorderWindow::mayClose() {
-    if (!unsaved_)
-        return true;
-    const QString text = ToQString(facts_.initialTitle) +
-                         QStringLiteral("中的记录已更改，尚未保存。是否在退出前保存？");
-    switch (AskSaveChanges(text)) {
-        case SaveChoice::Save:
-            return save();
-        case SaveChoice::Discard:
-            journal_->end();
-            return true;
-        case SaveChoice::Cancel:
-            break;
-    }
-    return false;
-}
-
-void RecorderWindow::addingClick() {
-    const std::optional<QString> name = AskOpenFileName(openDialog_);
-    if (!name)
-        return;
-    const bool applyFormat = AskQuestion(QStringLiteral("提示"), ToQString(facts_.formatQuestion));
-    const bool applyTitle = AskQuestion(QStringLiteral("提示"), ToQString(facts_.titleQuestion));
-    AppendFile(*name, applyFormat, applyTitle);
-}
-
-void RecorderWindow::AppendFile(const QString& fileName, bool applyFormatToo,
-                                bool applyTitleAndIntro) {
-    const Whole before = table_.rowCount();
-    const bool unsaved = unsaved_;
-    const bool appended = runTableCommand(
-        [&] { AppendRecordFile(table_, FilePath(fileName), applyFormatToo, applyTitleAndIntro); });
-    TableChange change;
-    if (table_.rowCount() > before)
-        change.inserted = {before + 1, table_.rowCount()};
-    change.format = change.texts = true;
-    apply(change);
-    if (!appended)
-        unsaved_ = unsaved;
 }
 
 // ---- the grid ----------------------------------------------------------------------------

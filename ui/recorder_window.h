@@ -180,10 +180,10 @@ private:
     void refreshTitleAndIntro();
     // Runs a table command: a refused row count or size shows a warning box
     // with its reason, other errors the standard error box.
-    template <class Action>
-    bool runTableCommand(Action&& action);
+    bool runTableCommand(const std::function<void()>& action);
     // Asks for a file name and saves; true when the file was written.
     bool save();
+    void markSavedAs(const std::string& path);
 
     const RecorderFacts& facts_;
     DialogLookup dialogs_;
