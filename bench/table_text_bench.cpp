@@ -33,41 +33,18 @@
 #include "core/safe_file_writer.h"
 #include "core/table_text.h"
 
+#include "tests/support/counting_heap.h"
+
 namespace {
-std::atomic<std::size_t> liveBytes{0}, peakBytes{0};
-std::size_t HeapLimit() {
-    static const std::size_t limit = [] {
-        const char* text = std::getenv("RADEXO_BENCH_HEAP_LIMIT");
-        return text ? std::strtoull(text, nullptr, 10) : SIZE_MAX;
-    }();
-    return limit;
-}
+using radexo::test::liveBytes;
+using radexo::test::peakBytes;
+// RADEXO_BENCH_HEAP_LIMIT, read before any benchmark runs.
+const bool kHeapLimitRead = [] {
+    if (const char* text = std::getenv("RADEXO_BENCH_HEAP_LIMIT"))
+        radexo::test::allocationLimit = std::strtoull(text, nullptr, 10);
+    return true;
+}();
 }  // namespace
-
-void* operator new(std::size_t size) {
-    if (liveBytes + size > HeapLimit())
-        throw std::bad_alloc();
-    void* p = std::malloc(size + 16);
-    if (!p)
-        throw std::bad_alloc();
-    *static_cast<std::size_t*>(p) = size;
-    const std::size_t live = liveBytes += size;
-    for (std::size_t peak = peakBytes; live > peak && !peakBytes.compare_exchange_weak(peak, live);)
-        ;
-    return static_cast<char*>(p) + 16;
-}
-
-void operator delete(void* p) noexcept {
-    if (!p)
-        return;
-    void* block = static_cast<char*>(p) - 16;
-    liveBytes -= *static_cast<std::size_t*>(block);
-    std::free(block);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
-}
 
 namespace {
 

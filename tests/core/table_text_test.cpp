@@ -15,36 +15,13 @@
 
 // Every allocation of this program counted, for the tests that a file far
 // past the table's limit is refused without being held.
+#include "tests/support/counting_heap.h"
+
 namespace {
-std::atomic<std::size_t> liveBytes{0}, peakBytes{0};
-// Live bytes past which an allocation fails, as when memory runs out.
-std::atomic<std::size_t> allocationLimit{SIZE_MAX};
+using radexo::test::allocationLimit;
+using radexo::test::liveBytes;
+using radexo::test::peakBytes;
 }  // namespace
-
-void* operator new(std::size_t size) {
-    if (liveBytes + size > allocationLimit)
-        throw std::bad_alloc();
-    void* p = std::malloc(size + 16);
-    if (!p)
-        throw std::bad_alloc();
-    *static_cast<std::size_t*>(p) = size;
-    const std::size_t live = liveBytes += size;
-    for (std::size_t peak = peakBytes; live > peak && !peakBytes.compare_exchange_weak(peak, live);)
-        ;
-    return static_cast<char*>(p) + 16;
-}
-
-void operator delete(void* p) noexcept {
-    if (!p)
-        return;
-    void* block = static_cast<char*>(p) - 16;
-    liveBytes -= *static_cast<std::size_t*>(block);
-    std::free(block);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
-}
 
 namespace radexo {
 namespace {
